@@ -87,8 +87,16 @@ int TreeImageList::fileImage(const QString& name)
 
 QIcon TreeImageList::icon(int image, bool shortcutOverlay) const
 {
-    QIcon base = image < FixedCount ? Pictures::treeIcon(image)
-                                    : m_systemIcons.value(image - FixedCount, m_systemIcons.value(0));
+    QIcon base;
+    if (image < FixedCount) {
+        if (m_fixedIcons.isEmpty())
+            m_fixedIcons.resize(FixedCount);
+        if (image >= 0 && m_fixedIcons[image].isNull())
+            m_fixedIcons[image] = Pictures::treeIcon(image);
+        base = image >= 0 ? m_fixedIcons[image] : QIcon();
+    } else {
+        base = m_systemIcons.value(image - FixedCount, m_systemIcons.value(0));
+    }
     if (!shortcutOverlay)
         return base;
     auto found = m_overlaid.constFind(image);

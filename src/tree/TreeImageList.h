@@ -68,4 +68,6 @@ private:
     TypeIconSource m_typeIconSource;
     QHash<QString, int> m_typeImages;  // extension -> image, or -1 when the type names none
     mutable QHash<int, QIcon> m_overlaid;
+    // One icon per fixed picture, made on first use: an icon keeps the sizes it has drawn.
+    mutable QList<QIcon> m_fixedIcons;
 };
