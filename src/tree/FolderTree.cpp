@@ -65,7 +65,7 @@ void FolderTree::dressNode(TreeNode& node, const QString& folderPath, const Dres
         path = platform::PhonePath::join(folderPath, node.text);
         node.setImage(m_images.folderIcons(path).closed);
     } else {
-        node.setImage(m_images.fileImage(node.text));
+        node.setImage(node.text.view([this](QStringView name) { return m_images.fileImage(name); }));
     }
     if (dressing.inheritedMark) {
         node.marked = true;

@@ -53,22 +53,25 @@ int TreeImageList::systemIndexFor(const QString& name)
     return index;
 }
 
-int TreeImageList::fileImage(const QString& name)
+int TreeImageList::fileImage(QStringView name)
 {
-    const QString key = [&name] {
-        const qsizetype dot = name.lastIndexOf(u'.');
-        return (dot < 0 ? name : name.mid(dot + 1)).toLower();
-    }();
-    auto cached = m_populationCache.constFind(key);
-    if (cached != m_populationCache.constEnd())
-        return cached.value();
-    int image = -1;
     const qsizetype dot = name.lastIndexOf(u'.');
+    const QStringView extension = dot < 0 ? name : name.mid(dot + 1);
+    if (m_lastImage >= 0 && extension == m_lastExtension)
+        return m_lastImage;
+    const QString key = extension.toString().toLower();
+    auto cached = m_populationCache.constFind(key);
+    if (cached != m_populationCache.constEnd()) {
+        m_lastExtension = extension.toString();
+        m_lastImage = cached.value();
+        return m_lastImage;
+    }
+    int image = -1;
     if (m_typeIconSource && dot >= 0) {
         auto typeImage = m_typeImages.constFind(key);
         if (typeImage == m_typeImages.constEnd()) {
             QString iconKey;
-            const QIcon typeIcon = m_typeIconSource(name.mid(dot + 1), iconKey);
+            const QIcon typeIcon = m_typeIconSource(extension.toString(), iconKey);
             int index = -1;
             if (!typeIcon.isNull()) {
                 index = FixedCount + static_cast<int>(m_systemIcons.size());
@@ -80,8 +83,10 @@ int TreeImageList::fileImage(const QString& name)
         image = typeImage.value();
     }
     if (image < 0)
-        image = FixedCount + systemIndexFor(name);
+        image = FixedCount + systemIndexFor(name.toString());
     m_populationCache.insert(key, image);
+    m_lastExtension = extension.toString();
+    m_lastImage = image;
     return image;
 }
 

@@ -47,9 +47,9 @@ public:
     FolderIcons folderIcons(const QString& folderPath) const;
     // The image of a file. Within one population, files of one extension (lower-cased; the
     // whole name when there is none) share one look-up of the icon service.
-    int fileImage(const QString& name);
-    void beginPopulation() { m_populationCache.clear(); }
-    void endPopulation() { m_populationCache.clear(); }
+    int fileImage(QStringView name);
+    void beginPopulation() { forgetPopulation(); }
+    void endPopulation() { forgetPopulation(); }
 
     int count() const { return FixedCount + static_cast<int>(m_systemIcons.size()); }
     QIcon icon(int image, bool shortcutOverlay) const;
@@ -58,6 +58,12 @@ public:
 
 private:
     int systemIndexFor(const QString& name);
+    void forgetPopulation()
+    {
+        m_populationCache.clear();
+        m_lastExtension.clear();
+        m_lastImage = -1;
+    }
 
     QMimeDatabase m_mimeDatabase;
     QStringList m_cardPaths;
@@ -65,6 +71,10 @@ private:
     QStringList m_systemIconNames;
     QHash<QString, int> m_indexByIconName;
     QHash<QString, int> m_populationCache;
+    // The extension looked up last, as the name spelt it, and its image: the files of a big
+    // folder mostly share a few extensions, and this spares each of them the building of a key.
+    QString m_lastExtension;
+    int m_lastImage = -1;
     TypeIconSource m_typeIconSource;
     QHash<QString, int> m_typeImages;  // extension -> image, or -1 when the type names none
     mutable QHash<int, QIcon> m_overlaid;
