@@ -312,10 +312,12 @@ TEST_F(ThreadedObexReceiver, ThePageShowsASendersSpeedAfterTwoSeconds)
         EXPECT_FALSE(shownSpeed().contains(QLatin1String("left"))) << shownSpeed().toStdString();
         fakeNow += 500;
     }
+    // The sender's transfer is over when it says goodbye.
     ASSERT_EQ(peer.ask(packet(Obex::PutFinal, endOfBody("end"))).toHex(), "a00003");
-    showWhen([&] { return m_receiver->status() == Str::FileReceived; });
-    EXPECT_EQ(shownSpeed(), QString()) << "a speed left after the transfer";
     EXPECT_EQ(peer.ask(disconnect()).toHex(), "a00003");
+    showWhen([&] { return m_receiver->status() == Str::FileReceived; });
+    EXPECT_EQ(m_receiver->status(), Str::FileReceived);
+    EXPECT_EQ(shownSpeed(), QString()) << "a speed left after the transfer";
     TimeLeft::setClock({});
     m_receiver->stop();
     EXPECT_EQ(received(), QStringList({QStringLiteral("slow.bin")}));

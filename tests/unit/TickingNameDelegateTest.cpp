@@ -100,10 +100,13 @@ TEST_F(TickingNameTest, ALongNameScrollsAfterARestAndOnlyItsRowIsRepainted)
     EXPECT_FALSE(watch.painted.isEmpty()) << "the ticker repainted nothing";
     EXPECT_TRUE(row.contains(watch.painted.boundingRect())) << "the ticker repainted beyond its row";
     // Outside the row nothing changed.
-    for (int y = 0; y < still.height(); ++y)
-        if (y < row.top() || y > row.bottom())
-            for (int x = 0; x < still.width(); ++x)
-                ASSERT_EQ(moved.pixel(x, y), still.pixel(x, y)) << x << "," << y;
+    for (int y = 0; y < still.height(); ++y) {
+        if (y >= row.top() && y <= row.bottom())
+            continue;
+        for (int x = 0; x < still.width(); ++x) {
+            ASSERT_EQ(moved.pixel(x, y), still.pixel(x, y)) << x << "," << y;
+        }
+    }
 
     // Further on, the end of the name shows, then it snaps back.
     advance(3000);
