@@ -77,12 +77,24 @@ private:
 JobDialog::JobDialog(const DialogTemplate& page, JobContext& context, JobView* view)
     : PhoneDialog(page), m_context(context), m_view(view)
 {
-    if (view) {
-        setContent(view);
-        return;
-    }
+    // One line, never wrapped: its texts are made short enough for the narrowest page.
+    m_speed = new QLabel;
+    m_speed->setTextFormat(Qt::PlainText);
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
+    if (view) {
+        // The view keeps its own layout; the line comes right under what it shows.
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* speedRow = new QVBoxLayout;
+        speedRow->setContentsMargins(6, 0, 6, 6);
+        speedRow->addWidget(m_speed);
+        layout->addWidget(view);
+        layout->addLayout(speedRow);
+        layout->addStretch(1);
+        setContent(content);
+        return;
+    }
     layout->setContentsMargins(6, 6, 6, 6);
     m_item = new QLabel;
     m_item->setWordWrap(true);
@@ -92,6 +104,7 @@ JobDialog::JobDialog(const DialogTemplate& page, JobContext& context, JobView* v
     layout->addWidget(m_item);
     layout->addWidget(m_counts);
     layout->addWidget(m_bar);
+    layout->addWidget(m_speed);
     layout->addStretch(1);
     setContent(content);
 }
@@ -137,6 +150,7 @@ void JobDialog::run(QWidget* owner, const DialogTemplate& page, const Work& work
     // Progress is read, never pushed: a fast worker cannot flood the event queue.
     QTimer refreshTimer;
     QObject::connect(&refreshTimer, &QTimer::timeout, &dialog, [&dialog] {
+        dialog.sampleSpeed();
         if (dialog.isVisible())
             dialog.refresh();
     });
@@ -216,8 +230,27 @@ void JobDialog::requestStop()
 
 QString JobDialog::shownText() const { return m_item ? m_item->text() : QString(); }
 
+void JobDialog::sampleSpeed()
+{
+    // Bytes tell the pace best where the work knows how many it has to move; work that counts
+    // only items (a delete, an unpacking without sizes) is measured in items.
+    const qint64 bytesTotal = m_context.bytesTotal.load();
+    const qint64 itemsTotal = m_context.itemsTotal.load();
+    const qint64 bytes = m_context.bytesDone.load();
+    const TimeLeft::Counting counting = bytesTotal > 0 || (itemsTotal <= 0 && bytes > 0) ? TimeLeft::Counting::Bytes
+                                                                                         : TimeLeft::Counting::Items;
+    if (counting != m_timeLeft.counting())
+        m_timeLeft = TimeLeft(counting);
+    const qint64 elapsed = TimeLeft::now() - m_startedMs;
+    if (counting == TimeLeft::Counting::Bytes)
+        m_timeLeft.sample(elapsed, bytes, bytesTotal);
+    else
+        m_timeLeft.sample(elapsed, m_context.itemsDone.load(), itemsTotal);
+}
+
 void JobDialog::refresh()
 {
+    m_speed->setText(m_context.stopRequested() ? QString() : m_timeLeft.text());
     if (m_view) {
         m_view->refresh(m_context);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/PhoneDialog.h"
+#include "dialogs/TimeLeft.h"
 #include "jobs/JobContext.h"
 
 #include <functional>
@@ -17,7 +18,9 @@ public:
 
 // Runs one long task on a worker thread while the window stays alive: it keeps repainting,
 // takes no other command (as under a modal dialog), and after about a second shows a progress
-// page with a Cancel key. A question from the worker is asked here and its answer handed back.
+// page with a Cancel key. Under its content, every progress page shows the speed of the work and
+// the time it has left, once it has run for two seconds. A question from the worker is asked here
+// and its answer handed back.
 // The call returns only when the worker has ended, so whatever the worker wrote may be read
 // afterwards without locks. When no thread can be had, the work ends as if cancelled at once
 // and the user is told.
@@ -54,9 +57,15 @@ protected:
 private:
     JobDialog(const DialogTemplate& page, JobContext& context, JobView* view);
     void refresh();
+    // Notes how far the work has come, for its speed: on every tick, whether the page shows or
+    // not, so that the speed is known over the whole run.
+    void sampleSpeed();
     void requestStop();
 
     JobContext& m_context;
+    const qint64 m_startedMs = TimeLeft::now();
+    TimeLeft m_timeLeft;
+    QLabel* m_speed = nullptr;
     QLabel* m_item = nullptr;
     QLabel* m_counts = nullptr;
     ProgressStrip* m_bar = nullptr;

@@ -64,6 +64,9 @@ enum Id : int {
     TransferBytes,
     TransferKilobytes,
     TransferMegabytes,
+    BytesPerSecond,
+    ItemsPerSecond,
+    SpeedAndTimeLeft,
     // The labels and keys of the pages laid out here
     InitDialogFailed,
     DialogFailed,

@@ -33,6 +33,9 @@ ReceiveDialog::ReceiveDialog(ObexReceiver& receiver, const QString& folderShown,
     m_status = label(waitingText());
     m_name = label(QString());
     m_count = label(QString());
+    // One line, never wrapped: its texts are made short enough for the narrowest page.
+    m_speed = label(QString());
+    m_speed->setWordWrap(false);
     layout->addStretch(1);
     setContent(content);
 
@@ -63,6 +66,7 @@ void ReceiveDialog::refresh()
     // Each sender counts from zero; nothing is shown before its first byte.
     const qint64 total = bluetooth ? m_bluetooth.total : m_receiver.total();
     m_count->setText(total > 0 ? sizeText(total, SizeUnits::Transfer) : QString());
+    showSpeed(status == Str::ReceivingFileStatus, total);
     // The key ends the page either way; it reads "Done" once a sender's transfer has ended, and
     // "Cancel" again while the next one sends.
     if (softKeyBar()) {
@@ -91,6 +95,25 @@ void ReceiveDialog::watch(ObexPushAgent& agent)
         m_bluetooth.status = received ? Str::FileReceived : Str::TransferCancelled;
         refresh();
     });
+}
+
+void ReceiveDialog::showSpeed(bool receiving, qint64 received)
+{
+    if (!receiving) {
+        m_wasReceiving = false;
+        m_speed->clear();
+        return;
+    }
+    // A sender's count starts from zero; so does its measurement. (A count that goes back
+    // within one transfer, from the next sender, starts the measurement afresh as well.)
+    if (!m_wasReceiving) {
+        m_wasReceiving = true;
+        m_timeLeft.clear();
+        m_transferStartedMs = TimeLeft::now();
+    }
+    // The sender may not say how big the object is: the speed alone is shown.
+    m_timeLeft.sample(TimeLeft::now() - m_transferStartedMs, received, 0);
+    m_speed->setText(m_timeLeft.text());
 }
 
 QString ReceiveDialog::waitingText() { return Txt::text(Txt::WaitingForFile); }

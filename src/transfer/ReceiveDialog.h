@@ -1,13 +1,14 @@
 #pragma once
 
 #include "dialogs/PhoneDialog.h"
+#include "dialogs/TimeLeft.h"
 
 class ObexPushAgent;
 class ObexReceiver;
 class QLabel;
 
 // "Receiving...": the folder files go to, the state of the session, the name of the file and
-// the bytes received. It watches the session worker, asks its overwrite questions while it
+// the bytes received, with the speed while a file comes in. It watches the session worker, asks its overwrite questions while it
 // stays up, and turns its Cancel key into "Done" once a sender's transfer is over.
 class ReceiveDialog : public PhoneDialog {
     Q_OBJECT
@@ -25,6 +26,8 @@ protected:
 
 private:
     static QString waitingText();
+    // The speed of the transfer at hand; each one is measured from its own start.
+    void showSpeed(bool receiving, qint64 received);
 
     ObexReceiver& m_receiver;
     ObexPushAgent* m_agent = nullptr;
@@ -40,6 +43,10 @@ private:
     QLabel* m_status;
     QLabel* m_name;
     QLabel* m_count;
+    QLabel* m_speed;
+    TimeLeft m_timeLeft;
+    qint64 m_transferStartedMs = 0;
+    bool m_wasReceiving = false;
     QString m_cancelLabel;
     quint64 m_shownChanges = 0;
     bool m_asking = false;

@@ -49,6 +49,10 @@ SendingDialog::SendingDialog(Link link, const QString& address, const QStringLis
         layout->addWidget(label);
     }
     layout->addWidget(m_bar);
+    // One line, never wrapped: its texts are made short enough for the narrowest page.
+    m_speed = new QLabel;
+    m_speed->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_speed);
     layout->addStretch(1);
     setContent(content);
     // Through obexd the page waits on the device between obexd's answers, as a person would.
@@ -65,6 +69,10 @@ SendingDialog::~SendingDialog()
 bool SendingDialog::initialise()
 {
     m_running = true;
+    m_startedMs = TimeLeft::now();
+    auto* speedTimer = new QTimer(this);
+    connect(speedTimer, &QTimer::timeout, this, &SendingDialog::showSpeed);
+    speedTimer->start(500);
     if (m_link == Link::Bluez) {
         startBluez();
         return true;
@@ -219,9 +227,16 @@ void SendingDialog::show(int status, const QString& name, qint64 count, qint64 t
 {
     if (status)
         m_status->setText(Str::text(status));
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
         m_name->setText(name);
+        m_sentBefore += m_fileCount;
+        m_fileCount = 0;
+        m_fileTotal = 0;
+    }
     if (count >= 0) {
+        m_fileCount = count;
+        m_fileTotal = total;
+        showSpeed();
         m_bytes->setText(sizeText(count, SizeUnits::Transfer));
         if (total > 0 && count > 0) {
             const int percent = static_cast<int>(std::min<qint64>(100, count * 100 / total));
@@ -231,10 +246,21 @@ void SendingDialog::show(int status, const QString& name, qint64 count, qint64 t
     }
 }
 
+void SendingDialog::showSpeed()
+{
+    if (!m_running)
+        return;
+    m_timeLeft.sample(TimeLeft::now() - m_startedMs, m_sentBefore + m_fileCount,
+                      m_fileTotal > 0 ? m_sentBefore + m_fileTotal : 0);
+    m_speed->setText(m_timeLeft.text());
+}
+
 void SendingDialog::finished()
 {
     m_worker.join();
     m_running = false;
+    // The work is over: a speed would only say how fast it went.
+    m_speed->clear();
     const int status = m_finalStatus;  // the worker has ended: no lock needed
     const qint64 total = m_finalTotal;
     if (m_closeWhenDone) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/PhoneDialog.h"
+#include "dialogs/TimeLeft.h"
 #include "jobs/Worker.h"
 #include "transfer/ObexClient.h"
 
@@ -14,7 +15,8 @@ class QLabel;
 class QProgressBar;
 
 // "Sending...": pushes files to one OBEX peer on a worker thread and shows the status, the
-// file, the bytes sent and the share of the file. Cancel stops the transfer after the packet
+// file, the bytes sent, the share of the file, and the speed with the time the file has left.
+// Cancel stops the transfer after the packet
 // on its way (the peer is told) and closes the page once the worker has ended; after the
 // last file the key says Done. A Bluetooth device that BlueZ knows gets the files through
 // obexd instead, with the same texts; Cancel then cancels obexd's transfer.
@@ -47,6 +49,9 @@ private:
     void show(int status, const QString& name, qint64 count, qint64 total);
     // Shows what the worker has done since the last call, and the end once it has ended.
     void refresh();
+    // Shows the speed of the bytes sent so far, over every file, and the time the file at hand
+    // has left; also while no news comes, so that a peer that stalls shows a falling speed.
+    void showSpeed();
     void finished();
 
     Link m_link;
@@ -59,6 +64,13 @@ private:
     QLabel* m_bytes;
     QLabel* m_percent;
     QProgressBar* m_bar;
+    QLabel* m_speed;
+    TimeLeft m_timeLeft;
+    qint64 m_startedMs = 0;
+    // The bytes of the files sent before the one at hand, and that one's count and size.
+    qint64 m_sentBefore = 0;
+    qint64 m_fileCount = 0;
+    qint64 m_fileTotal = 0;
     ObexClient m_client;  // the worker's; the page only interrupts it
     std::atomic<bool> m_stop{false};
     bool m_running = false;

@@ -5,6 +5,7 @@
 #include "settings/TreeOptions.h"
 #include "tree/FolderListing.h"
 #include "tree/SelectionMarks.h"
+#include "tree/TickingNameDelegate.h"
 #include "tree/TreeImageList.h"
 
 #include <QApplication>
@@ -17,8 +18,13 @@ using platform::FindData;
 
 FolderTree::FolderTree(platform::FileSystem& fileSystem, const TreeOptions& settings, TreeImageList& images,
                        QWidget* parent)
-    : QTreeView(parent), m_fileSystem(fileSystem), m_settings(settings), m_images(images)
+    : QTreeView(parent),
+      m_fileSystem(fileSystem),
+      m_settings(settings),
+      m_images(images),
+      m_names(new TickingNameDelegate(this))
 {
+    setItemDelegate(m_names);
     m_model.setIconSource([this](int image, bool overlay) { return m_images.icon(image, overlay); });
     setModel(&m_model);
     setHeaderHidden(true);
@@ -514,6 +520,8 @@ void FolderTree::keyPressEvent(QKeyEvent* event)
 void FolderTree::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTreeView::currentChanged(current, previous);
+    // A name that scrolled snaps back as soon as the cursor moves; the new one rests first.
+    m_names->restart(current);
     if (current.isValid() && !selectionModel()->isSelected(current))
         selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

@@ -14,6 +14,7 @@ struct ListingRules;
 struct ListingTally;
 class FolderListing;
 class SelectionMarks;
+class TickingNameDelegate;
 class TreeImageList;
 namespace platform {
 class FileSystem;
@@ -89,6 +90,9 @@ public:
     // Rereads the top level, as when the whole view is reset.
     void resetToTopLevel();
 
+    // Paints the rows, and scrolls the name of the current one when it does not fit.
+    TickingNameDelegate* nameTicker() const { return m_names; }
+
     // A storage card appeared or went away (its phone folder path, "\Storage Card").
     void cardInserted(const QString& cardPath);
     void cardRemoved(const QString& cardPath);
@@ -138,6 +142,7 @@ private:
     TreeImageList& m_images;
     SelectionMarks* m_marks = nullptr;
     FolderTreeModel m_model;
+    TickingNameDelegate* m_names;
     bool m_repopulating = false;
     struct ListingCounts {
         QString path;

@@ -7,8 +7,10 @@
 #include "app/MainFrame.h"
 #include "dialogs/DialogFrame.h"
 #include "dialogs/JobDialog.h"
+#include "dialogs/ScreenDump.h"
 #include "dialogs/SoftKeyBar.h"
 #include "dialogs/TestDialogs.h"
+#include "dialogs/TimeLeft.h"
 #include "resources/Commands.h"
 #include "settings/RegKey.h"
 #include "tree/FolderTree.h"
@@ -16,11 +18,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -515,6 +523,94 @@ TEST(ThreadedFileCommands, CancelOfAMoveLeavesTheSourceWholeAndNoPartialTarget)
     // The key typed during the job is delivered once it is over.
     QCoreApplication::processEvents();
     EXPECT_EQ(world.selection().count(), 0);
+}
+
+// The progress page of a paste shows its speed and time left once it has run two seconds, and
+// not before. The paste copies one file each half second of a clock the test moves (a copy
+// waits until the clock allows it), so the test takes what the work needs, not seconds.
+TEST(ThreadedFileCommands, AProgressPageShowsSpeedAndTimeLeftAfterTwoSeconds)
+{
+    constexpr int Files = 24;
+    constexpr qint64 FileBytes = 10240;
+    World world;
+    world.folder("Src");
+    for (int i = 0; i < Files; ++i)
+        world.file(QStringLiteral("Src/f%1.bin").arg(i, 2, 10, QLatin1Char('0')).toUtf8().constData(),
+                   QByteArray(FileBytes, 'x'));
+    world.folder("Dst");
+    world.open();
+    world.select(QStringLiteral("\\Src"));
+    world.command(Cmd::CopySelection);
+    world.goTo(QStringLiteral("\\Dst"));
+
+    qint64 fakeNow = 5'000'000;
+    TimeLeft::setClock([&fakeNow] { return fakeNow; });
+    std::atomic<int> copiesAllowed = 0;
+    std::atomic<bool> giveUp = false;
+    world.fileSystem->fault = [&](Call call, const QString&) {
+        if (call == Call::CopyFile) {
+            // Bounded, so that a broken test cannot hang the run for ever.
+            for (int i = 0; i < 60000 && copiesAllowed.load() <= 0 && !giveUp; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            --copiesAllowed;
+        }
+        return FsError::None;
+    };
+    struct Seen {
+        qint64 elapsedMs;
+        QString line;
+        bool fits;
+        bool dumped;
+    };
+    std::vector<Seen> seen;
+    qint64 startedMs = -1;
+    const QRegularExpression speedLine(QStringLiteral("/s, [0-9]+:[0-9]{2} left$"));
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* page = qobject_cast<JobDialog*>(QApplication::activeModalWidget());
+        if (!page || !page->isVisible())
+            return;
+        // The test's clock stands still until the page shows.
+        if (startedMs < 0)
+            startedMs = fakeNow;
+        // The line as the page shows it now, whether it fits, and whether the dump has it.
+        QString line;
+        bool fits = true;
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            if (label->isVisible() && speedLine.match(label->text()).hasMatch()) {
+                line = label->text();
+                const int room = label->contentsRect().width();
+                fits = QFontMetrics(label->font()).horizontalAdvance(line) <= room
+                       && QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("1023.99 MB/s, 99:59:59 left"))
+                              <= room;
+            }
+        const bool dumped = !line.isEmpty() && ScreenDump::dump(&world.frame()).contains(line);
+        seen.push_back({fakeNow - startedMs, line, fits, dumped});
+        // One file each half second of the test's clock.
+        fakeNow += 100;
+        if ((fakeNow - startedMs) % 500 == 0)
+            ++copiesAllowed;
+    });
+    watcher.start(20);
+    world.command(Cmd::PasteSelection);
+    watcher.stop();
+    giveUp = true;
+    TimeLeft::setClock({});
+
+    EXPECT_EQ(world.content("Dst/Src/f23.bin").size(), FileBytes) << "the paste did not complete";
+    bool shown = false;
+    for (const Seen& each : seen) {
+        if (each.elapsedMs < TimeLeft::ShowAfterMs) {
+            EXPECT_TRUE(each.line.isEmpty()) << each.elapsedMs << " ms: " << each.line.toStdString();
+            continue;
+        }
+        if (each.line.isEmpty())
+            continue;
+        shown = true;
+        EXPECT_TRUE(each.fits) << each.line.toStdString();
+        EXPECT_TRUE(each.dumped) << each.line.toStdString();
+    }
+    EXPECT_TRUE(shown) << "no speed shown over " << (seen.empty() ? 0 : seen.back().elapsedMs) << " ms";
 }
 
 }  // namespace

@@ -4,12 +4,17 @@
 // CI.
 #include "FileContent.h"
 #include "ObexPeer.h"
+#include "dialogs/TimeLeft.h"
 #include "platform/StreamSocket.h"
 #include "platform/linux/LinuxFileSystem.h"
 #include "resources/StringTable.h"
 #include "transfer/ObexReceiver.h"
+#include "transfer/ReceiveDialog.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -266,6 +271,56 @@ TEST_F(ThreadedObexReceiver, APeerThatConnectsAndFallsSilentDoesNotHoldTheServer
     EXPECT_TRUE(received().isEmpty());
     ObexPeer late(m_port);
     EXPECT_FALSE(late.connected());  // nothing listens once the page is closed
+}
+
+// The receiving page shows the speed of a sender once it has sent for two seconds of a clock the
+// test moves, never before; a sender need not say how big its object is, so the speed stands
+// alone. The line goes when the transfer is over.
+TEST_F(ThreadedObexReceiver, ThePageShowsASendersSpeedAfterTwoSeconds)
+{
+    qint64 fakeNow = 3'000'000;
+    TimeLeft::setClock([&fakeNow] { return fakeNow; });
+    ReceiveDialog page(*m_receiver, QStringLiteral("\\In\\"));
+    const auto shownSpeed = [&page] {
+        for (const QLabel* label : page.findChildren<QLabel*>())
+            if (label->text().endsWith(QLatin1String("/s")))
+                return label->text();
+        return QString();
+    };
+    // Once the worker has taken what was sent, the page reads it when it is refreshed, as its
+    // timer does.
+    const auto showWhen = [&](auto taken) {
+        QDeadlineTimer deadline(30000);
+        while (!taken() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        page.refresh();
+    };
+    ObexPeer peer(m_port);
+    ASSERT_EQ(peer.ask(connect()).toHex(), "a0000710004000");
+    const QByteArray piece(1024, 'x');
+    qint64 sent = 0;
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray headers = i == 0 ? name(QStringLiteral("slow.bin")) + body(piece) : body(piece);
+        ASSERT_EQ(peer.ask(packet(Obex::Put, headers)).toHex(), "900003") << i;
+        sent += piece.size();
+        showWhen([&] { return m_receiver->total() == sent; });
+        // A piece each half second: the fifth comes two seconds after the first.
+        if (i < 4)
+            EXPECT_EQ(shownSpeed(), QString()) << "a speed after " << i * 500 << " ms";
+        else
+            EXPECT_FALSE(shownSpeed().isEmpty()) << "no speed after " << i * 500 << " ms";
+        EXPECT_FALSE(shownSpeed().contains(QLatin1String("left"))) << shownSpeed().toStdString();
+        fakeNow += 500;
+    }
+    // The sender's transfer is over when it says goodbye.
+    ASSERT_EQ(peer.ask(packet(Obex::PutFinal, endOfBody("end"))).toHex(), "a00003");
+    EXPECT_EQ(peer.ask(disconnect()).toHex(), "a00003");
+    showWhen([&] { return m_receiver->status() == Str::FileReceived; });
+    EXPECT_EQ(m_receiver->status(), Str::FileReceived);
+    EXPECT_EQ(shownSpeed(), QString()) << "a speed left after the transfer";
+    TimeLeft::setClock({});
+    m_receiver->stop();
+    EXPECT_EQ(received(), QStringList({QStringLiteral("slow.bin")}));
 }
 
 }  // namespace

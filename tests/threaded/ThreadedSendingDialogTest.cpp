@@ -3,13 +3,17 @@
 // transfer waits for its worker.
 #include "ObexTestReceiver.h"
 
+#include "dialogs/SoftKeyBar.h"
+#include "dialogs/TimeLeft.h"
 #include "resources/Commands.h"
+#include "resources/StringTable.h"
 #include "transfer/SendingDialog.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -85,6 +89,46 @@ TEST_F(ThreadedSendingDialog, APageDestroyedDuringATransferStopsAndJoinsItsWorke
     }
     // The second file never started: the worker saw the stop and ended with the page.
     EXPECT_LE(peer.objects().size(), 1u);
+}
+
+// The speed and the time the file has left show once the transfer has run two seconds of a
+// clock the test moves, never before, and go when it is over.
+TEST_F(ThreadedSendingDialog, TheSpeedShowsAfterTwoSecondsAndGoesAtTheEnd)
+{
+    ObexTestReceiver peer;
+    qint64 fakeNow = 7'000'000;
+    TimeLeft::setClock([&fakeNow] { return fakeNow; });
+    SendingDialog dialog(peer.address(), {path(), path()}, 120);
+    dialog.setUpdatesEnabled(false);
+    const qint64 startedMs = fakeNow;
+    const QRegularExpression speedLine(QStringLiteral("/s, [0-9]+:[0-9]{2} left$"));
+    const auto shownSpeed = [&] {
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (speedLine.match(label->text()).hasMatch())
+                return label->text();
+        return QString();
+    };
+    bool early = false;
+    bool shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString line = shownSpeed();
+        if (fakeNow - startedMs < TimeLeft::ShowAfterMs)
+            early = early || !line.isEmpty();
+        else
+            shown = shown || !line.isEmpty();
+        fakeNow += 250;
+    });
+    watch.start(5);
+    ASSERT_TRUE(dialog.showOver(nullptr));
+    // The key says Done once the worker has ended.
+    ASSERT_TRUE(serveUntil(
+        [&] { return dialog.softKeyBar()->label(SoftKeyBar::Left) == Str::text(Str::TransferDone); }));
+    watch.stop();
+    TimeLeft::setClock({});
+    EXPECT_FALSE(early) << "a speed shown before two seconds";
+    EXPECT_TRUE(shown) << "no speed shown over " << fakeNow - startedMs << " ms";
+    EXPECT_EQ(shownSpeed(), QString()) << "a speed left on the page after the transfer";
 }
 
 }  // namespace

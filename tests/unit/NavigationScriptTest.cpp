@@ -1,6 +1,7 @@
 // Moving through the tree, refreshing it and the status line, as a person does with the keys.
 #include "ProgramFixture.h"
 
+#include <QImage>
 #include <QRegularExpression>
 
 #include <sys/xattr.h>
@@ -161,6 +162,34 @@ TEST(NavigationScript, AnAddedItemStandsInItsSortedPlace)
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.out.toStdString();
     EXPECT_EQ(treeRows(run.out).join(u' ').toStdString(), "Docs b z a.crf a.txt m.txt z.txt") << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral(">     b"))) << run.out.toStdString();
+}
+
+// A name too long for its row is whole in the dump; on the screen it scrolls across its row after
+// a rest, and stands still again as soon as the cursor moves.
+TEST(NavigationScript, ALongNameIsWholeInTheDumpAndScrollsAfterARest)
+{
+    ProgramFixture program;
+    const QString name = QStringLiteral("A long name: the holiday pictures of the summer by the lake, day by day.zip");
+    program.file(name.toUtf8().constData());
+    program.file("b.txt");
+    const QString still = program.path(QStringLiteral("still.png"));
+    const QString moving = program.path(QStringLiteral("moving.png"));
+    const QString back = program.path(QStringLiteral("back.png"));
+    const ProgramRun run = program.play(QStringLiteral("wait idle\n"
+                                                       "expect screen >   %1\n"
+                                                       "shot %2\n"
+                                                       "wait 2500\n"
+                                                       "expect screen >   %1\n"
+                                                       "shot %3\n"
+                                                       "key Down Up\n"
+                                                       "wait idle\n"
+                                                       "shot %4\n")
+                                            .arg(name, still, moving, back));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage stillImage(still);
+    ASSERT_FALSE(stillImage.isNull());
+    EXPECT_NE(QImage(moving), stillImage) << "the name has not moved after a rest";
+    EXPECT_EQ(QImage(back), stillImage) << "the name did not snap back when the cursor moved";
 }
 
 }  // namespace
