@@ -82,6 +82,13 @@ struct ArchiveFile::Input {
             const qint64 want = std::min<qint64>(static_cast<qint64>(size), self->end - self->position);
             if (want <= 0)
                 return 0;
+            // The directory is read a few bytes at a time, nearly always from the window.
+            if (const qint64 at = self->position - self->windowAt;
+                self->windowAt >= 0 && at >= 0 && at + want <= self->window.size()) {
+                std::copy_n(self->window.constData() + at, want, static_cast<char*>(data));
+                self->position += want;
+                return static_cast<uLong>(want);
+            }
             const qint64 got = self->read(static_cast<char*>(data), want);
             if (got < 0) {
                 self->failed = true;
@@ -183,18 +190,22 @@ ArchiveFile::Opened ArchiveFile::open(const QByteArray& hostPath)
     return Opened::Yes;
 }
 
-// The sizes first, then the name and extra field whole, so that no name is cut short.
-bool ArchiveFile::current(Entry& out) const
+bool ArchiveFile::current(Entry& out)
 {
+    // Buffers that hold the longest name and extra field a record can have (their lengths are
+    // 16 bits), so that one call reads the record whole and no name is cut short.
+    if (m_nameBuffer.isEmpty()) {
+        m_nameBuffer.resize(0x10000);
+        m_extraBuffer.resize(0x10000);
+    }
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(handle(m_archive), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    if (unzGetCurrentFileInfo64(handle(m_archive), &info, m_nameBuffer.data(), static_cast<uLong>(m_nameBuffer.size()),
+                                m_extraBuffer.data(), static_cast<uLong>(m_extraBuffer.size()), nullptr, 0)
+            != UNZ_OK
+        || info.size_filename > 0xFFFF || info.size_file_extra > 0xFFFF)
         return false;
-    QByteArray stored(static_cast<qsizetype>(info.size_filename), '\0');
-    QByteArray extra(static_cast<qsizetype>(info.size_file_extra), '\0');
-    if (unzGetCurrentFileInfo64(handle(m_archive), &info, stored.data(), static_cast<uLong>(stored.size()),
-                                extra.data(), static_cast<uLong>(extra.size()), nullptr, 0)
-        != UNZ_OK)
-        return false;
+    const QByteArray stored = m_nameBuffer.left(static_cast<qsizetype>(info.size_filename));
+    const QByteArray extra = m_extraBuffer.left(static_cast<qsizetype>(info.size_file_extra));
     out.name = EntryName::decode(stored, static_cast<quint16>(info.flag), extra);
     out.size = fullSize(static_cast<quint64>(info.uncompressed_size), extra);
     out.dosTime = static_cast<quint32>(info.dosDate);

@@ -43,7 +43,7 @@ public:
     qint64 entryCount() const { return m_entryCount; }
 
     // The entry at hand; false when its record cannot be read.
-    [[nodiscard]] bool current(Entry& out) const;
+    [[nodiscard]] bool current(Entry& out);
     // Where the entry at hand's directory record starts, as the ZIP library counts.
     qint64 currentRecord() const;
     // Steps to the next entry; false at the end of the directory, or where it breaks off
@@ -64,4 +64,6 @@ private:
     qint64 m_entryCount = 0;
     qint64 m_leading = 0;
     bool m_brokeOff = false;
+    QByteArray m_nameBuffer;
+    QByteArray m_extraBuffer;
 };

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -32,6 +31,9 @@ ZipDirectory::Outcome ZipDirectory::read(const QByteArray& archivePath, JobConte
     }
     if (context)
         context->itemsTotal = archive.entryCount();
+    // A node for each entry, as the end record counts them (a damaged count is not trusted
+    // beyond what a directory of the file's size could hold: 46 bytes a record).
+    m_nodes.reserve(static_cast<size_t>(std::min(archive.entryCount(), archive.file().size() / 46)) + 1);
 
     // Folders by their placed path ("a/b"); the folders of the entry before are kept, since the
     // next entry usually lies in the same folder.
@@ -107,15 +109,26 @@ ZipDirectory::Outcome ZipDirectory::read(const QByteArray& archivePath, JobConte
 
 void ZipDirectory::sortChildren()
 {
-    // Every node but the root, grouped by parent and in each group as a listing is sorted; the
-    // directory's order decides between equal names.
+    // Every node but the root, grouped by parent in one pass (in the directory's order within a
+    // group), then each group put in the order of a listing; the directory's order decides
+    // between equal names. Archives are mostly written in that order already, which is checked
+    // before any group is sorted.
+    for (size_t index = 1; index < m_nodes.size(); ++index)
+        ++m_nodes[static_cast<size_t>(m_nodes[index].parent)].childCount;
+    qint32 slot = 0;
+    for (Node& node : m_nodes) {
+        node.firstChild = slot;
+        slot += node.childCount;
+        node.childCount = 0;
+    }
     m_children.resize(m_nodes.size() - 1);
-    std::iota(m_children.begin(), m_children.end(), 1);
-    std::sort(m_children.begin(), m_children.end(), [this](qint32 left, qint32 right) {
+    for (size_t index = 1; index < m_nodes.size(); ++index) {
+        Node& parent = m_nodes[static_cast<size_t>(m_nodes[index].parent)];
+        m_children[static_cast<size_t>(parent.firstChild + parent.childCount++)] = static_cast<qint32>(index);
+    }
+    const auto before = [this](qint32 left, qint32 right) {
         const Node& a = m_nodes[static_cast<size_t>(left)];
         const Node& b = m_nodes[static_cast<size_t>(right)];
-        if (a.parent != b.parent)
-            return a.parent < b.parent;
         if (a.isFolder != b.isFolder)
             return a.isFolder;
         if (const int order = a.name.compare(b.name, Qt::CaseInsensitive); order != 0)
@@ -123,13 +136,14 @@ void ZipDirectory::sortChildren()
         if (const int order = a.name.compare(b.name); order != 0)
             return order < 0;
         return left < right;
-    });
-    for (size_t slot = 0; slot < m_children.size(); ++slot) {
-        Node& child = m_nodes[static_cast<size_t>(m_children[slot])];
-        Node& parent = m_nodes[static_cast<size_t>(child.parent)];
-        if (parent.childCount++ == 0)
-            parent.firstChild = static_cast<qint32>(slot);
-        child.row = static_cast<qint32>(slot) - parent.firstChild;
+    };
+    for (const Node& folder : m_nodes) {
+        const auto first = m_children.begin() + folder.firstChild;
+        const auto last = first + folder.childCount;
+        if (!std::is_sorted(first, last, before))
+            std::sort(first, last, before);
+        for (auto at = first; at != last; ++at)
+            m_nodes[static_cast<size_t>(*at)].row = static_cast<qint32>(at - first);
     }
 }
 
