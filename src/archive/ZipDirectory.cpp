@@ -14,6 +14,25 @@ namespace {
 // The stop flag is looked at, and the progress told, once per this many entries.
 constexpr qint64 StepsPerLook = 1024;
 
+// Names without regard to case, as QString::compare does, but with the ASCII start of the two
+// names (most names are ASCII) compared here: Qt folds every character through its tables,
+// which costs most of the sorting of a folder of 100,000 names.
+int compareWithoutCase(const QString& a, const QString& b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x >= 0x80 || y >= 0x80)
+            return QStringView(a).mid(i).compare(QStringView(b).mid(i), Qt::CaseInsensitive);
+        const char16_t foldedX = x >= u'A' && x <= u'Z' ? char16_t(x + 32) : x;
+        const char16_t foldedY = y >= u'A' && y <= u'Z' ? char16_t(y + 32) : y;
+        if (foldedX != foldedY)
+            return foldedX < foldedY ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
 }  // namespace
 
 ZipDirectory::Outcome ZipDirectory::read(const QByteArray& archivePath, JobContext* context)
@@ -131,7 +150,7 @@ void ZipDirectory::sortChildren()
         const Node& b = m_nodes[static_cast<size_t>(right)];
         if (a.isFolder != b.isFolder)
             return a.isFolder;
-        if (const int order = a.name.compare(b.name, Qt::CaseInsensitive); order != 0)
+        if (const int order = compareWithoutCase(a.name, b.name); order != 0)
             return order < 0;
         if (const int order = a.name.compare(b.name); order != 0)
             return order < 0;

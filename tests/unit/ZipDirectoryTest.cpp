@@ -115,6 +115,30 @@ TEST_F(ZipDirectoryTest, EntriesSitWhereUnpackingPlacesThem)
     EXPECT_EQ(chosen, wanted);
 }
 
+// Rows come in a listing's order, the same as Qt's comparison without regard to case gives,
+// whatever the letters; equal names keep the directory's order.
+TEST_F(ZipDirectoryTest, RowsComeInTheOrderOfAListing)
+{
+    QStringList names{QStringLiteral("b_x"), QStringLiteral("B.txt"), QStringLiteral("a"), QStringLiteral("A_"),
+                      QStringLiteral("Ärger"), QStringLiteral("zeta"), QStringLiteral("Éa"), QStringLiteral("e"),
+                      QStringLiteral("\u212Aelvin"), QStringLiteral("kelvin"), QStringLiteral("ab"), QStringLiteral("AB"),
+                      QStringLiteral("a b"), QStringLiteral("a~"), QStringLiteral("[x]"), QStringLiteral("Zeta")};
+    ZipBuilder zip;
+    for (const QString& name : names)
+        zip.add(name.toUtf8(), "x");
+    ZipDirectory directory;
+    ASSERT_EQ(directory.read(write(zip.bytes()), nullptr), ZipDirectory::Outcome::Done);
+    QStringList shown;
+    for (int row = 0; row < directory.node(ZipDirectory::Root).childCount; ++row)
+        shown << directory.node(directory.child(ZipDirectory::Root, row)).name;
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        if (const int order = a.compare(b, Qt::CaseInsensitive); order != 0)
+            return order < 0;
+        return a.compare(b) < 0;
+    });
+    EXPECT_EQ(shown, names);
+}
+
 // Names are read as unpacking reads them, and sizes stored in ZIP64 fields are whole; the
 // entry's date comes from its record.
 TEST_F(ZipDirectoryTest, NamesAndSizesAreReadAsUnpackingReadsThem)
