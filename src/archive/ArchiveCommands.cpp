@@ -1,9 +1,11 @@
 #include "archive/ArchiveCommands.h"
 
+#include "archive/ArchiveViewDialog.h"
 #include "archive/CreateZipDialog.h"
 #include "archive/Unzip.h"
 #include "archive/ZipAssociation.h"
 #include "archive/ZipCreate.h"
+#include "archive/ZipDirectory.h"
 #include "archive/ZipProgressView.h"
 #include "commands/CommandTable.h"
 #include "dialogs/FolderPicker.h"
@@ -45,6 +47,8 @@ void ArchiveCommands::registerCommands(CommandTable& table)
         Cmd::UnzipHere, [this] { unzipHere(); }, currentIsZip);
     table.add(
         Cmd::UnzipTo, [this] { unzipTo(); }, currentIsZip);
+    table.add(
+        Cmd::ViewZipContents, [this] { viewContents(); }, currentIsZip);
     table.add(Cmd::CheckZipAssociation, [] { (void)ZipAssociation::check(ZipAssociation::modulePath()); });
 }
 
@@ -188,8 +192,50 @@ void ArchiveCommands::unzipHandedOver(const QByteArray& archive)
     m_changed();
 }
 
+void ArchiveCommands::viewContents()
+{
+    const QString archive = currentArchive();
+    if (archive.isEmpty())
+        return;
+    const QString name = splitLast(archive).name;
+    const QByteArray host = m_fileSystem.hostPath(archive);
+    // Only the directory is read, but an archive of many entries takes a while: as a job, with
+    // the progress page after a second and Cancel.
+    ZipDirectory directory;
+    ZipDirectory::Outcome outcome = ZipDirectory::Outcome::Stopped;
+    JobDialog::run(
+        m_owner, progressPage(), [&](JobContext& context) { outcome = directory.read(host, &context); },
+        new ZipProgressView(name));
+    switch (outcome) {
+    case ZipDirectory::Outcome::Done: break;
+    case ZipDirectory::Outcome::Stopped: return;
+    case ZipDirectory::Outcome::CannotOpen: tellUnreadable(true, directory.openError(), name); return;
+    case ZipDirectory::Outcome::NoEntries: tellUnreadable(false, FsError::None, name); return;
+    }
+    ArchiveViewDialog view(m_fileSystem, directory, name);
+    if (view.run(m_owner) == Cmd::UnzipSelectedTo) {
+        QString destination = view.destination();
+        // The new folder is shown, or after a failure the chosen one.
+        (void)unzipArchive(host, name, destination, nullptr, false, &destination, &view.chosenEntries());
+        (void)TreeNavigation::reveal(m_tree, m_fileSystem, destination);
+        m_changed();
+    }
+    m_tree.setFocus();
+}
+
+void ArchiveCommands::tellUnreadable(bool noArchive, FsError reason, const QString& archiveName)
+{
+    QString text = Str::text(noArchive ? Str::ZipOpenFailed : Str::ZipListFailed);
+    // When it was the file that could not be opened (a named pipe, a device, a locked file),
+    // the message names it and says why.
+    if (reason != FsError::None)
+        text += QStringLiteral("\n\n'%1': ").arg(archiveName) + FailureText::reason(reason);
+    MessageBox::error(m_owner, text);
+}
+
 bool ArchiveCommands::unzipArchive(const QByteArray& host, const QString& archiveName, const QString& base,
-                                   TreeNode* baseItem, bool addToTree, QString* newFolder)
+                                   TreeNode* baseItem, bool addToTree, QString* newFolder,
+                                   const std::vector<bool>* only)
 {
     const QString stem = join(base, archiveName.left(archiveName.size() - 4));
     QString target = stem;
@@ -204,7 +250,7 @@ bool ArchiveCommands::unzipArchive(const QByteArray& host, const QString& archiv
     if (m_fileSystem.openFolder(target, folder) == FsError::None) {
         JobDialog::run(
             m_owner, progressPage(),
-            [&](JobContext& context) { result = Unzip::extract(m_fileSystem, host, folder, &context); },
+            [&](JobContext& context) { result = Unzip::extract(m_fileSystem, host, folder, &context, only); },
             new ZipProgressView(archiveName));
     } else {
         result.outcome = Unzip::Outcome::CannotOpen;
@@ -216,13 +262,7 @@ bool ArchiveCommands::unzipArchive(const QByteArray& host, const QString& archiv
     const bool folderGone = result.outcome != Unzip::Outcome::Done
                             && m_fileSystem.removeFolder(target) == FsError::None;
     if (result.outcome == Unzip::Outcome::CannotOpen || result.outcome == Unzip::Outcome::NoEntries) {
-        QString text = Str::text(result.outcome == Unzip::Outcome::CannotOpen ? Str::ZipOpenFailed
-                                                                              : Str::ZipListFailed);
-        // When it was the file that could not be opened (a named pipe, a device, a locked file),
-        // the message names it and says why.
-        if (result.openError != FsError::None)
-            text += QStringLiteral("\n\n'%1': ").arg(archiveName) + FailureText::reason(result.openError);
-        MessageBox::error(m_owner, text);
+        tellUnreadable(result.outcome == Unzip::Outcome::CannotOpen, result.openError, archiveName);
         return false;
     }
     if (folderGone)

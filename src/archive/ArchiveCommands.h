@@ -1,10 +1,12 @@
 #pragma once
 
 #include "archive/ZipCreate.h"
+#include "platform/FsError.h"
 
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class CommandTable;
 class FolderTree;
@@ -40,12 +42,18 @@ public:
     // which may lie outside the root).
     void unzipHandedOver(const QByteArray& archive);
 
+    // "View contents...": reads the current ".zip" item's directory as a job, shows its entries
+    // and, on "Unzip selected to...", unpacks the chosen ones into a new folder in the folder
+    // picked, which is then shown.
+    void viewContents();
+
     // Unpacks the archive at the host path `archive` (named `archiveName`) into a new folder
     // made in `base` ("" for the root) and shows that folder under `baseItem` (null: the top
-    // level), or leaves the tree to the caller (`addToTree` false). False when nothing could
+    // level), or leaves the tree to the caller (`addToTree` false). With `only`, just the
+    // entries it holds true for (by their place in the directory). False when nothing could
     // be unpacked (no folder, not an archive, no entries), after telling the user.
     bool unzipArchive(const QByteArray& archive, const QString& archiveName, const QString& base, TreeNode* baseItem,
-                      bool addToTree, QString* newFolder = nullptr);
+                      bool addToTree, QString* newFolder = nullptr, const std::vector<bool>* only = nullptr);
 
     // Packs the whole selection into a new archive at the phone path `archive` (which must not
     // exist), showing the progress page named `name` until the work ends. Tells the user nothing.
@@ -57,6 +65,9 @@ public:
 private:
     // The current item's path when it is a ".zip" file, else "".
     QString currentArchive() const;
+    // Tells the user that the archive `archiveName` could not be read: no archive (or a file
+    // that cannot be opened, for `reason`), or no entries.
+    void tellUnreadable(bool noArchive, platform::FsError reason, const QString& archiveName);
 
     platform::FileSystem& m_fileSystem;
     FolderTree& m_tree;

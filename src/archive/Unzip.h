@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 class JobContext;
 namespace platform {
 class FileSystem;
@@ -26,7 +28,7 @@ public:
     };
     struct Result {
         Outcome outcome = Outcome::Done;
-        qint64 entries = 0;    // entries in the archive's directory
+        qint64 entries = 0;    // entries in the archive's directory (those chosen, when a choice was given)
         qint64 written = 0;    // files and folders made
         qint64 skipped = 0;    // entries that could not be read or written
         QString firstSkipped;  // the name of the first of them
@@ -37,7 +39,10 @@ public:
     };
 
     // `archive` is a host path, read only when it is a regular file (a link there is followed);
-    // `context` (may be null) gets the progress and the stop flag.
+    // `context` (may be null) gets the progress and the stop flag. With `only`, just the entries
+    // whose places in the directory (0 for the first) it holds true are unpacked, each under the
+    // same path as a whole unpacking gives it; the others are passed over.
     static Result extract(platform::FileSystem& fileSystem, const QByteArray& archive,
-                          const platform::OpenFolder& target, JobContext* context);
+                          const platform::OpenFolder& target, JobContext* context,
+                          const std::vector<bool>* only = nullptr);
 };

@@ -36,6 +36,7 @@ constexpr Entry MainWindowTable[] = {
     {ZipSelectionAndMail, u"Zip sel. and mail..."},
     {UnzipHere, u"Unzip here"},
     {UnzipTo, u"Unzip to..."},
+    {ViewZipContents, u"View contents..."},
     {CheckZipAssociation, u"Check zip association"},
     {SelectItem, u"Select item\t*"},
     {ClearSelection, u"Clear selection\t#"},
@@ -83,6 +84,9 @@ constexpr Entry DialogTable[] = {
     {QuestionYesToAll, u"Yes to all"},
     {QuestionNo, u"No"},
     {QuestionNoToAll, u"No to all"},
+    {UnzipSelectedTo, u"Unzip selected to..."},
+    {MarkEntry, u"Mark / unmark\t*"},
+    {ClearEntryMarks, u"Clear marks\t#"},
 };
 
 template <std::size_t N>

@@ -72,6 +72,7 @@ enum Id : int {
     ShowHidden = 40073,
     SendFileMms = 40074,
     SelectAllInFolder = 40075,
+    ViewZipContents = 40130,
 
     // Sent to the main window by a second instance; no menu item carries them.
     HandOffPath = 40037,
@@ -101,6 +102,10 @@ enum Id : int {
     QuestionYesToAll = 40069,
     QuestionNo = 40070,
     QuestionNoToAll = 40071,
+    // The page that shows what an archive holds.
+    UnzipSelectedTo = 40131,
+    MarkEntry = 40132,
+    ClearEntryMarks = 40133,
 };
 
 // The main window's command table: every command it dispatches, menu 2's items and the two

@@ -40,6 +40,8 @@ const QMap<int, DialogTemplate>& allTemplates()
             {Crypt, QStringLiteral("Crypt file"), Bar::DoneCancel, Forward, true, true},
             {Decrypt, QStringLiteral("Decrypt file"), Bar::DoneCancel, Forward, true, true},
             {SendEmail, QStringLiteral("Send file by email..."), Bar::DoneCancel, None, true, true},
+            // Titled by the archive's name when it runs.
+            {ArchiveView, QStringLiteral("View contents"), Bar::ArchiveView, None, true, true},
         };
         QMap<int, DialogTemplate> map;
         for (const DialogTemplate& entry : list)

@@ -43,6 +43,7 @@ QList<MenuItem> mainMenu()
                                                                 separator(),
                                                                 item(Cmd::UnzipHere),
                                                                 item(Cmd::UnzipTo),
+                                                                item(Cmd::ViewZipContents),
                                                                 separator(),
                                                                 item(Cmd::CheckZipAssociation),
                                                             });
@@ -114,6 +115,7 @@ const QMap<int, QList<MenuItem>>& allMenus()
         {Question,
          {popup(QStringLiteral("Yes"), {item(Cmd::QuestionYes), item(Cmd::QuestionYesToAll)}),
           popup(QStringLiteral("No"), {item(Cmd::QuestionNo), item(Cmd::QuestionNoToAll)})}},
+        {ArchiveView, {item(Cmd::UnzipSelectedTo), item(Cmd::MarkEntry), item(Cmd::ClearEntryMarks)}},
     };
     return menus;
 }

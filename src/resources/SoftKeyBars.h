@@ -43,9 +43,10 @@ enum Id : int {
     RunCancel = 10,
     Favorites = 11,  // "Go to" and "Menu"
     SendCancel = 12,
-    FileType = 13,   // "Done" and "Menu"
-    FileTypes = 14,  // "Done" and "Menu"
-    Question = 15,   // "Yes" and "No", each a pop-up
+    FileType = 13,     // "Done" and "Menu"
+    FileTypes = 14,    // "Done" and "Menu"
+    Question = 15,     // "Yes" and "No", each a pop-up
+    ArchiveView = 16,  // "Unzip" and "Menu"
 };
 
 // The bar of a number; nullptr for a number that is no bar.

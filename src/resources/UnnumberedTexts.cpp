@@ -98,6 +98,12 @@ constexpr Entry Table[] = {
     {TypeCommand, u"Command:"},
     {TypeIcon, u"Icon:"},
     {TypeAcceptDownload, u"Accept download in IE"},
+    {ArchiveEntries, u"%1 entries"},
+    {ArchiveEntriesUnreadable, u"%1 entries, %2 unreadable"},
+    {ArchiveMarked, u"Marked: %1"},
+    {ArchiveName, u"Name"},
+    {ArchiveSize, u"Size"},
+    {ArchiveDate, u"Date"},
 };
 
 constexpr bool isInIdOrder()

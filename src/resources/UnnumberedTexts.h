@@ -95,6 +95,13 @@ enum Id : int {
     TypeCommand,
     TypeIcon,
     TypeAcceptDownload,
+    // The look inside an archive
+    ArchiveEntries,
+    ArchiveEntriesUnreadable,
+    ArchiveMarked,
+    ArchiveName,
+    ArchiveSize,
+    ArchiveDate,
     Count
 };
 

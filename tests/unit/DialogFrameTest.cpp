@@ -244,8 +244,8 @@ TEST_F(DialogFrameTest, BackKeyDeletesBeforeTheCursorOnlyWhereItIsForwarded)
 TEST_F(DialogFrameTest, FailedSetUpEndsWithOneOrTwoAndTellsItWhereTheTableSays)
 {
     // The dialogs that tell a failed set-up; 118 tells only the bar's failure, 129 only the
-    // full-screen one.
-    const QList<int> telling = {118, 119, 120, 122, 123, 125, 127, 129, 132, 133, 135};
+    // full-screen one. 136 is the look inside an archive.
+    const QList<int> telling = {118, 119, 120, 122, 123, 125, 127, 129, 132, 133, 135, 136};
     const QList<int> dialogIds = DialogTemplates::ids();
     ASSERT_GE(dialogIds.size(), 20);
     for (int dialogId : dialogIds) {
