@@ -72,6 +72,10 @@ enum Id : int {
     ShowHidden = 40073,
     SendFileMms = 40074,
     SelectAllInFolder = 40075,
+    // The desktop's trash (40100..40119).
+    MoveToTrash = 40100,
+    SelectionToTrash = 40101,
+    ShowTrash = 40102,
 
     // Sent to the main window by a second instance; no menu item carries them.
     HandOffPath = 40037,
@@ -101,6 +105,9 @@ enum Id : int {
     QuestionYesToAll = 40069,
     QuestionNo = 40070,
     QuestionNoToAll = 40071,
+    // The trash page's "Menu".
+    TrashDeleteForGood = 40103,
+    TrashEmpty = 40104,
 };
 
 // The main window's command table: every command it dispatches, menu 2's items and the two

@@ -45,6 +45,7 @@ enum Id : int {
     Crypt = 132,
     Decrypt = 133,
     SendEmail = 135,
+    Trash = 136,
 };
 
 // The template of a number; nullptr for a number that is no dialog.

@@ -25,6 +25,7 @@ enum Id : int {
     FileType = 124,
     FileTypes = 125,
     Question = 126,  // pop-up 0 "Yes", pop-up 1 "No"
+    Trash = 127,
 };
 
 // The top-level entries of a menu; nullptr for a number that is no menu.

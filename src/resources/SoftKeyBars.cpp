@@ -61,6 +61,7 @@ const QMap<int, SoftKeyBarData>& allBars()
             {FileType, Menus::FileType, {plain(done, Cmd::Ok), dropDown(menu, whole)}},
             {FileTypes, Menus::FileTypes, {plain(done, Cmd::Ok), dropDown(menu, whole)}},
             {Question, Menus::Question, {dropDown(QStringLiteral("Yes"), 0), dropDown(QStringLiteral("No"), 1)}},
+            {Trash, Menus::Trash, {plain(QStringLiteral("Restore"), Cmd::Ok), dropDown(menu, whole)}},
         };
         QMap<int, SoftKeyBarData> map;
         for (const SoftKeyBarData& data : list)

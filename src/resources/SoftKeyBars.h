@@ -46,6 +46,7 @@ enum Id : int {
     FileType = 13,   // "Done" and "Menu"
     FileTypes = 14,  // "Done" and "Menu"
     Question = 15,   // "Yes" and "No", each a pop-up
+    Trash = 16,      // "Restore" and "Menu"
 };
 
 // The bar of a number; nullptr for a number that is no bar.

@@ -92,6 +92,22 @@ enum Id : int {
     TypeCommand,
     TypeIcon,
     TypeAcceptDownload,
+    // The desktop's trash
+    MovingToTrash,
+    TrashIsEmpty,
+    TrashColumnName,
+    TrashColumnPlace,
+    TrashColumnDate,
+    ReasonNoTrash,
+    ReasonUnsafeTrash,
+    ReasonInTrash,
+    ReasonTrashChanged,
+    CannotMoveToTrash,
+    CannotRestore,
+    CannotDeleteFromTrash,
+    RestoreReplaceQuestion,
+    DeleteFromTrashQuestion,
+    EmptyTrashQuestion,
     Count
 };
 
