@@ -483,9 +483,11 @@ Result TrashCan::restore(const Item& item, bool replace)
     struct stat st {};
     if (::lstat(item.trashedPath.constData(), &st) != 0)
         return failure(errno);
+    // An inode number is soon used again once its file is gone: size and time must match too.
+    const Identity now = identityOf(st);
     if (item.identity.inode != 0
-        && (static_cast<quint64>(st.st_dev) != item.identity.device
-            || static_cast<quint64>(st.st_ino) != item.identity.inode))
+        && (now.device != item.identity.device || now.inode != item.identity.inode || now.size != item.identity.size
+            || now.modified != item.identity.modified || now.isFolder != item.identity.isFolder))
         return problem(Problem::Changed);
     if (const Result made = makeFolders(parentOf(item.originalPath), 0777); !made.ok())
         return made;

@@ -113,8 +113,9 @@ TEST_F(TrashCanTest, RestoreReplacesAnItemInTheWayOnlyWhenAsked)
         EXPECT_EQ(refused.error, platform::FsError::AlreadyExists);
         EXPECT_TRUE(present(moved.item.trashedPath));
         EXPECT_TRUE(present(moved.item.infoPath));
-        if (!folderInTheWay)
+        if (!folderInTheWay) {
             ASSERT_EQ(::unlink(path("place/a.txt").constData()), 0);
+        }
     }
     ASSERT_TRUE(trash.restore(moved.item, true).ok());
     EXPECT_EQ(read(path("place/a.txt")), "old");

@@ -56,8 +56,9 @@ TEST(TrashInfo, RefusesFilesThatAreNoTrashInfoOrLeadElsewhere)
     for (const auto& one : cases) {
         TrashInfo::Info info;
         EXPECT_EQ(TrashInfo::parse(one.content, info), one.accepted) << one.why;
-        if (one.accepted)
+        if (one.accepted) {
             EXPECT_EQ(info.path, one.path) << one.why;
+        }
     }
     TrashInfo::Info info;
     ASSERT_TRUE(TrashInfo::parse("[Trash Info]\nPath=/a\nDeletionDate=yesterday\n", info));
