@@ -27,8 +27,8 @@ TrashDialog::TrashDialog(TrashCan& trashCan, std::function<QString(const QByteAr
     m_list->setRootIsDecorated(false);
     m_list->setHeaderLabels(
         {Txt::text(Txt::TrashColumnName), Txt::text(Txt::TrashColumnPlace), Txt::text(Txt::TrashColumnDate)});
-    m_list->header()->resizeSection(0, 100);
-    m_list->header()->resizeSection(1, 130);
+    m_list->header()->resizeSection(0, 90);
+    m_list->header()->resizeSection(1, 70);
     layout->addWidget(m_list, 1);
     setContent(content);
 }
@@ -48,9 +48,11 @@ void TrashDialog::fill(int row)
         const qsizetype slash = item.originalPath.lastIndexOf('/');
         const QString name = platform::PathMapper::nameFromHost(item.originalPath.mid(slash + 1));
         const QByteArray folder = slash <= 0 ? QByteArray("/") : item.originalPath.left(slash);
-        const QString date = item.deletionDate.isValid()
-                                 ? item.deletionDate.toString(QStringLiteral("yyyy-MM-dd hh:mm"))
-                                 : QString();
+        // As "ls -l" does, to fit the narrow screen: the time within this year, else the year.
+        const bool thisYear = item.deletionDate.date().year() == QDate::currentDate().year();
+        const QString date = item.deletionDate.isValid() ? item.deletionDate.toString(
+                                 thisYear ? QStringLiteral("MM-dd hh:mm") : QStringLiteral("yyyy-MM-dd"))
+                                                         : QString();
         new QTreeWidgetItem(m_list, {name, m_placeText(folder), date});
     }
     const bool empty = m_items.isEmpty();

@@ -40,7 +40,7 @@ const QMap<int, DialogTemplate>& allTemplates()
             {Crypt, QStringLiteral("Crypt file"), Bar::DoneCancel, Forward, true, true},
             {Decrypt, QStringLiteral("Decrypt file"), Bar::DoneCancel, Forward, true, true},
             {SendEmail, QStringLiteral("Send file by email..."), Bar::DoneCancel, None, true, true},
-            {Trash, QStringLiteral("Trash"), Bar::Trash, None, true, true},
+            {Trash, QStringLiteral("Trash"), Bar::Trash, None, false, false},
         };
         QMap<int, DialogTemplate> map;
         for (const DialogTemplate& entry : list)
