@@ -50,4 +50,5 @@ for ((i = 0; i < runs; i++)); do
   echo "run $((i + 1)): fennick $(ms "${ours[i]}") ms, trash-put $(ms "${peer[i]}") ms"
 done
 a=$(median "${ours[@]}"); b=$(median "${peer[@]}")
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "trash $files files: fennick $(ms "$a") ms, trash-put $(ms "$b") ms, ratio $(ratio "$a" "$b"); goal: <= 0.5 x trash-put"
