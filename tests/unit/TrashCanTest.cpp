@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -259,6 +260,45 @@ TEST_F(TrashCanTest, AnItemOnAnotherFileSystemGoesToTheTrashAtItsTop)
     EXPECT_EQ(items.front().originalPath, path("place/card/music/song.ogg"));
     ASSERT_TRUE(trash.restore(items.front(), false).ok());
     EXPECT_EQ(read(path("place/card/music/song.ogg")), "la");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrashCanTest, WithoutATrashOnItsOwnFileSystemAnItemStaysAndIsNeverCopied)
+{
+    QDir().mkpath(QString::fromLocal8Bit(path("place/card")));
+    ScopedMount card(path("place/card"), "tmpfs", "size=4m");
+    if (!card.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    file("place/card/song.ogg", "la");
+    ASSERT_TRUE(card.remountReadOnly());
+    TrashCan trash = trashCan();
+    const TrashCan::MoveResult moved = trash.moveToTrash(path("place/card/song.ogg"));
+    EXPECT_EQ(moved.problem, TrashCan::Problem::NoTrash);
+    EXPECT_EQ(read(path("place/card/song.ogg")), "la");
+    EXPECT_FALSE(present(homeTrash()));
+}
+
+TEST_F(TrashCanTest, NamesKeepTheirExactBytes)
+{
+    const QByteArray name("caf\xe9 %41\x01.txt");  // Latin-1, a percent sign and a control byte
+    const QByteArray item = path("place/") + name;
+    const int fd = ::open(item.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    TrashCan trash = trashCan();
+    const TrashCan::MoveResult moved = trash.moveToTrash(item);
+    ASSERT_TRUE(moved.ok());
+    EXPECT_EQ(moved.item.trashedPath, homeTrash() + "/files/" + name);
+    const QList<TrashCan::Item> items = trash.list();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.front().originalPath, item);
+    ASSERT_TRUE(trash.restore(items.front(), false).ok());
+    EXPECT_TRUE(present(item));
+    // Qt's own clean-up goes by text and cannot name it.
+    EXPECT_EQ(::unlink(item.constData()), 0);
 }
 
 }  // namespace
