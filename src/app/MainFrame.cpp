@@ -12,6 +12,7 @@
 #include "favorites/Favorites.h"
 #include "favorites/FavoritesDialog.h"
 #include "fileops/FileCommands.h"
+#include "fileops/TrashCommands.h"
 #include "filetypes/FileTypeCommands.h"
 #include "filetypes/TypeIcons.h"
 #include "jobs/Idle.h"
@@ -115,6 +116,8 @@ bool MainFrame::create()
     m_fileCommands = std::make_unique<FileCommands>(m_fileSystem, *m_tree, m_selection, this, changed,
                                                     [this] { updateMenus(); });
     m_archiveCommands = std::make_unique<ArchiveCommands>(m_fileSystem, *m_tree, m_selection, this, changed);
+    m_trashCommands = std::make_unique<TrashCommands>(m_fileSystem, *m_tree, m_selection, this, changed,
+                                                      [this](const QString& path) { reveal(path); });
     m_receiveCommands = std::make_unique<ReceiveCommands>(m_fileSystem, *m_tree, this, [this] {
         updateMenus();
         requestStatusRefresh();
@@ -261,6 +264,7 @@ void MainFrame::registerCommands()
     };
     m_commands.add(Cmd::ShowHidden, [this] { toggleShowHidden(); }).checked = [this] { return m_settings.showHidden; };
     m_fileCommands->registerCommands(m_commands);
+    m_trashCommands->registerCommands(m_commands);
     m_archiveCommands->registerCommands(m_commands);
     m_receiveCommands->registerCommands(m_commands);
     m_openCommands->registerCommands(m_commands);

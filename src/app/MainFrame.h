@@ -22,6 +22,7 @@ class FileTypeCommands;
 class FileCommands;
 class FolderCounter;
 class SearchCommands;
+class TrashCommands;
 class FolderTree;
 class PhonePage;
 class SelectionBand;
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<MailCommands> m_mailCommands;
     std::unique_ptr<ObexSendCommands> m_obexSendCommands;
     std::unique_ptr<SearchCommands> m_searchCommands;
+    std::unique_ptr<TrashCommands> m_trashCommands;
     std::unique_ptr<CryptCommands> m_cryptCommands;
     std::unique_ptr<PropertiesCommands> m_propertiesCommands;
     std::unique_ptr<FileTypeCommands> m_fileTypeCommands;

@@ -23,6 +23,8 @@ constexpr Entry MainWindowTable[] = {
     {NewFile, u"File..."},
     {NewFolder, u"Folder..."},
     {Rename, u"Rename..."},
+    {MoveToTrash, u"Move to trash"},
+    {SelectionToTrash, u"Selection to trash"},
     {DeleteCurrent, u"Current file/folder..."},
     {DeleteSelection, u"Items in selection..."},
     {Properties, u"Properties...\t5"},
@@ -58,6 +60,7 @@ constexpr Entry MainWindowTable[] = {
     {MarksInBold, u"Selection in bold"},
     {ShowHidden, u"Show hidden files/fold."},
     {Find, u"Find..."},
+    {ShowTrash, u"Trash..."},
     {HandOffPath, u""},
     {HandOffFile, u""},
 };
@@ -87,6 +90,8 @@ constexpr Entry DialogTable[] = {
     {UnzipSelectedTo, u"Unzip selected to..."},
     {MarkEntry, u"Mark / unmark\t*"},
     {ClearEntryMarks, u"Clear marks\t#"},
+    {TrashDeleteForGood, u"Delete permanently"},
+    {TrashEmpty, u"Empty trash"},
 };
 
 template <std::size_t N>

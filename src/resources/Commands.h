@@ -73,6 +73,10 @@ enum Id : int {
     SendFileMms = 40074,
     SelectAllInFolder = 40075,
     ViewZipContents = 40130,
+    // The desktop's trash (40100..40119).
+    MoveToTrash = 40100,
+    SelectionToTrash = 40101,
+    ShowTrash = 40102,
 
     // Sent to the main window by a second instance; no menu item carries them.
     HandOffPath = 40037,
@@ -106,6 +110,9 @@ enum Id : int {
     UnzipSelectedTo = 40131,
     MarkEntry = 40132,
     ClearEntryMarks = 40133,
+    // The trash page's "Menu".
+    TrashDeleteForGood = 40103,
+    TrashEmpty = 40104,
 };
 
 // The main window's command table: every command it dispatches, menu 2's items and the two

@@ -42,6 +42,7 @@ const QMap<int, DialogTemplate>& allTemplates()
             {SendEmail, QStringLiteral("Send file by email..."), Bar::DoneCancel, None, true, true},
             // Titled by the archive's name when it runs.
             {ArchiveView, QStringLiteral("View contents"), Bar::ArchiveView, None, true, true},
+            {Trash, QStringLiteral("Trash"), Bar::Trash, None, false, false},
         };
         QMap<int, DialogTemplate> map;
         for (const DialogTemplate& entry : list)

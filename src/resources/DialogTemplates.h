@@ -46,6 +46,7 @@ enum Id : int {
     Decrypt = 133,
     SendEmail = 135,
     ArchiveView = 136,
+    Trash = 137,
 };
 
 // The template of a number; nullptr for a number that is no dialog.

@@ -26,7 +26,12 @@ QList<MenuItem> mainMenu()
                                                             item(Cmd::ManageFileTypes),
                                                         });
     const MenuItem create = popup(QStringLiteral("New"), {item(Cmd::NewFile), item(Cmd::NewFolder)});
-    const MenuItem remove = popup(QStringLiteral("Delete"), {item(Cmd::DeleteCurrent), item(Cmd::DeleteSelection)});
+    const MenuItem remove = popup(QStringLiteral("Delete"), {
+                                                                item(Cmd::MoveToTrash),
+                                                                item(Cmd::SelectionToTrash),
+                                                                item(Cmd::DeleteCurrent),
+                                                                item(Cmd::DeleteSelection),
+                                                            });
     // "&&" is a literal ampersand in a menu text.
     const MenuItem sendReceive = popup(QStringLiteral("Send && Receive"), {
                                                                               item(Cmd::SendFileEmail),
@@ -94,6 +99,7 @@ QList<MenuItem> mainMenu()
                                                           favorites,
                                                           view,
                                                           item(Cmd::Find),
+                                                          item(Cmd::ShowTrash),
                                                           separator(),
                                                           item(Cmd::About),
                                                       });
@@ -112,6 +118,7 @@ const QMap<int, QList<MenuItem>>& allMenus()
          {item(Cmd::FavoriteMoveUp), item(Cmd::FavoriteMoveDown), item(Cmd::FavoriteRemove), item(Cmd::MenuCancel)}},
         {FileType, {item(Cmd::FileTypeChangeApplication), item(Cmd::FileTypeChangeIcons), item(Cmd::MenuCancel)}},
         {FileTypes, {item(Cmd::FileTypeAdd), item(Cmd::FileTypeEdit), item(Cmd::FileTypeDelete)}},
+        {Trash, {item(Cmd::TrashDeleteForGood), item(Cmd::TrashEmpty)}},
         {Question,
          {popup(QStringLiteral("Yes"), {item(Cmd::QuestionYes), item(Cmd::QuestionYesToAll)}),
           popup(QStringLiteral("No"), {item(Cmd::QuestionNo), item(Cmd::QuestionNoToAll)})}},

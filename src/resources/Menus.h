@@ -26,6 +26,7 @@ enum Id : int {
     FileTypes = 125,
     Question = 126,  // pop-up 0 "Yes", pop-up 1 "No"
     ArchiveView = 127,
+    Trash = 128,
 };
 
 // The top-level entries of a menu; nullptr for a number that is no menu.

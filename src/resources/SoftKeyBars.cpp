@@ -64,6 +64,7 @@ const QMap<int, SoftKeyBarData>& allBars()
             {ArchiveView,
              Menus::ArchiveView,
              {plain(QStringLiteral("Unzip..."), Cmd::UnzipSelectedTo), dropDown(menu, whole)}},
+            {Trash, Menus::Trash, {plain(QStringLiteral("Restore"), Cmd::Ok), dropDown(menu, whole)}},
         };
         QMap<int, SoftKeyBarData> map;
         for (const SoftKeyBarData& data : list)

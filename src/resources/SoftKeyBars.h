@@ -47,6 +47,7 @@ enum Id : int {
     FileTypes = 14,    // "Done" and "Menu"
     Question = 15,     // "Yes" and "No", each a pop-up
     ArchiveView = 16,  // "Unzip" and "Menu"
+    Trash = 17,        // "Restore" and "Menu"
 };
 
 // The bar of a number; nullptr for a number that is no bar.

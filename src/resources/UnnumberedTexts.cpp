@@ -104,6 +104,21 @@ constexpr Entry Table[] = {
     {ArchiveName, u"Name"},
     {ArchiveSize, u"Size"},
     {ArchiveDate, u"Date"},
+    {MovingToTrash, u"Moving to trash..."},
+    {TrashIsEmpty, u"The trash is empty."},
+    {TrashColumnName, u"Name"},
+    {TrashColumnPlace, u"Original place"},
+    {TrashColumnDate, u"Deleted"},
+    {ReasonNoTrash, u"No trash can be made on the item's own storage, and it is never copied to another."},
+    {ReasonUnsafeTrash, u"The trash folder is a link, not a folder, or belongs to another user."},
+    {ReasonInTrash, u"It is a trash folder, or holds one."},
+    {ReasonTrashChanged, u"The item in the trash is no longer the one that was moved there."},
+    {CannotMoveToTrash, u"Unable to move '%1' to the trash!\n\n"},
+    {CannotRestore, u"Unable to restore '%1'!\n\n"},
+    {CannotDeleteFromTrash, u"Unable to delete '%1' from the trash!\n\n"},
+    {RestoreReplaceQuestion, u"'%1' already exists. Replace it with the item from the trash?"},
+    {DeleteFromTrashQuestion, u"Delete '%1' for good?"},
+    {EmptyTrashQuestion, u"Delete every item in the trash for good?"},
 };
 
 constexpr bool isInIdOrder()

@@ -102,6 +102,22 @@ enum Id : int {
     ArchiveName,
     ArchiveSize,
     ArchiveDate,
+    // The desktop's trash
+    MovingToTrash,
+    TrashIsEmpty,
+    TrashColumnName,
+    TrashColumnPlace,
+    TrashColumnDate,
+    ReasonNoTrash,
+    ReasonUnsafeTrash,
+    ReasonInTrash,
+    ReasonTrashChanged,
+    CannotMoveToTrash,
+    CannotRestore,
+    CannotDeleteFromTrash,
+    RestoreReplaceQuestion,
+    DeleteFromTrashQuestion,
+    EmptyTrashQuestion,
     Count
 };
 
