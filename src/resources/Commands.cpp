@@ -57,6 +57,7 @@ constexpr Entry MainWindowTable[] = {
     {MarksInBold, u"Selection in bold"},
     {ShowHidden, u"Show hidden files/fold."},
     {Find, u"Find..."},
+    {Undo, u"Undo"},
     {HandOffPath, u""},
     {HandOffFile, u""},
 };

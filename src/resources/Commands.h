@@ -72,6 +72,8 @@ enum Id : int {
     ShowHidden = 40073,
     SendFileMms = 40074,
     SelectAllInFolder = 40075,
+    // Edit > Undo: takes back the last file operation; its text says which.
+    Undo = 40120,
 
     // Sent to the main window by a second instance; no menu item carries them.
     HandOffPath = 40037,

@@ -93,6 +93,7 @@ QList<MenuItem> mainMenu()
                                                           favorites,
                                                           view,
                                                           item(Cmd::Find),
+                                                          item(Cmd::Undo),
                                                           separator(),
                                                           item(Cmd::About),
                                                       });
