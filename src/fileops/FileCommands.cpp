@@ -340,8 +340,16 @@ void FileCommands::showUndone(const UndoOutcome& outcome)
         if (const int index = m_selection.find(path); index >= 0)
             m_selection.removeAt(index);
         m_selection.removeInside(path);
-        if (TreeNode* item = shownItem(path))
+        if (TreeNode* item = shownItem(path)) {
             m_tree.removeNode(item);
+            continue;
+        }
+        // A closed folder keeps its expand button only while it still holds something shown.
+        const QString folder = platform::PhonePath::splitLast(path).folder;
+        if (TreeNode* folderItem = shownItem(folder); folderItem && folderItem->children.empty()) {
+            folderItem->childrenFlag = m_tree.hasShownChildren(folder);
+            m_tree.treeModel()->nodeChanged(folderItem);
+        }
     }
     for (const QString& path : outcome.restored) {
         // An item back in a folder the tree shows open takes its row there; the last one is

@@ -56,7 +56,7 @@ TEST(UndoScript, EachOperationIsTakenBackFromTheEditMenu)
                                                   .arg(QString::fromUtf8(c.label))
                                             + QString::fromUtf8(c.after));
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_FALSE(run.out.contains(QStringLiteral("== Message"))) << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("== An error occured =="))) << run.out.toStdString();
         for (const char* path : c.there)
             EXPECT_TRUE(program.exists(path)) << path;
         for (const char* path : c.gone)
@@ -106,8 +106,9 @@ TEST(UndoScript, AnUndoRefusedAfterAChangeLeavesTheDiskAsItIs)
         "key Down Enter Down * 2\n"
         "key Up Up 3\n"                  // the first paste: a.txt
         "wait idle\n"
-        "key Down Down Down Down *\n"    // b.txt instead (the tree: Dst, a.txt, Src, a.txt, b.txt)
-        "key Up Up * Up Up 3\n"
+        "key Down Down Down *\n"         // b.txt selected, a.txt deselected, into Dst again
+        "key Up *\n"
+        "key Up Up 3\n"
         "wait idle\n"
         "dump\n"                         // tells the test to change the second copy now
         "wait input\n"
@@ -120,7 +121,7 @@ TEST(UndoScript, AnUndoRefusedAfterAChangeLeavesTheDiskAsItIs)
         "key F2\n"
         "choose Undo paste\n"            // the first paste, which is as it was left
         "wait idle\n"
-        "expect no screen == Message\n"));
+        "expect no screen == An error occured ==\n"));
     ASSERT_TRUE(process.waitForReadyRead(-1));
     {
         QFile copy(program.root() + QStringLiteral("/Dst/b.txt"));

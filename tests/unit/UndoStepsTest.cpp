@@ -39,6 +39,8 @@ public:
     }
     bool exists(const QString& relative) const { return QFileInfo::exists(host(relative)); }
     QByteArray content(const QString& relative) const { return FileContent::read(host(relative)); }
+    void folder(const char* relative) { folder(QString::fromUtf8(relative)); }
+    void file(const char* relative, const QByteArray& content = "x") { file(QString::fromUtf8(relative), content); }
 
     MadeItem stamped(const QString& phonePath)
     {
