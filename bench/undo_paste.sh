@@ -56,8 +56,9 @@ for ((run = 1; run <= runs; run++)); do
   whole=$(timed undo.keys)
   [ -z "$(ls -A "$root/b_dst")" ] || { echo "the undo left $(ls "$root/b_dst")" >&2; exit 1; }
   ours+=($((whole - base)))
-  rm -rf "$root/b_dst" && mkdir "$root/b_dst"
-  cp -r "$root/a_src" "$root/b_dst/" && sync
+  # As in Fennick's runs, the copy is removed right after it was made, not synced first.
+  rm -rf "$root/b_dst" && mkdir "$root/b_dst" && sync
+  cp -r "$root/a_src" "$root/b_dst/"
   start=$(now)
   rm -rf "$root/b_dst/a_src"
   peer+=($(($(now) - start)))
