@@ -84,11 +84,44 @@ QString failed(const QString& path, FsError error)
     return Txt::text(Txt::UndoFailed).arg(path) + FailureText::reason(error);
 }
 
+// The folder of the items at hand, opened once for all of its items that come one after the
+// other (a paste lists each folder before what it holds), rather than found again from the top
+// for each of them.
+class FolderAtHand {
+public:
+    explicit FolderAtHand(platform::FileSystem& fileSystem) : m_fileSystem(fileSystem) {}
+
+    // Opens the folder that holds `path` (unless it is open already); `name` gets the item's.
+    FsError open(const QString& path, QString& name)
+    {
+        const auto [folder, itemName] = splitLast(path);
+        name = itemName;
+        if (m_folder.isOpen() && m_path == folder)
+            return FsError::None;
+        m_folder.reset();
+        m_path = folder;
+        const FsError error = m_fileSystem.openFolder(folder, m_folder);
+        if (error != FsError::None)
+            m_folder.reset();
+        return error == FsError::FileNotFound ? FsError::PathNotFound : error;
+    }
+    const OpenFolder& folder() const { return m_folder; }
+
+private:
+    platform::FileSystem& m_fileSystem;
+    QString m_path;
+    OpenFolder m_folder;
+};
+
 // Whether the item is still there as the operation left it; else `differs` says how not.
-bool stillAsLeft(platform::FileSystem& fileSystem, const MadeItem& item, Txt::Id since, QString& differs)
+bool stillAsLeft(FolderAtHand& folder, platform::FileSystem& fileSystem, const MadeItem& item, Txt::Id since,
+                 QString& differs)
 {
     ItemStamp now;
-    const FsError error = fileSystem.stampOf(item.path, now);
+    QString name;
+    FsError error = folder.open(item.path, name);
+    if (error == FsError::None)
+        error = fileSystem.stampAt(folder.folder(), name, now);
     if (error == FsError::FileNotFound || error == FsError::PathNotFound) {
         differs = Txt::text(Txt::UndoGone).arg(item.path);
         return false;
@@ -104,6 +137,12 @@ bool stillAsLeft(platform::FileSystem& fileSystem, const MadeItem& item, Txt::Id
     return true;
 }
 
+bool stillAsLeft(platform::FileSystem& fileSystem, const MadeItem& item, Txt::Id since, QString& differs)
+{
+    FolderAtHand folder(fileSystem);
+    return stillAsLeft(folder, fileSystem, item, since, differs);
+}
+
 // Whether nothing has the name `path` now, so that an item can take it back.
 bool nameIsFree(platform::FileSystem& fileSystem, const QString& path, QString& differs)
 {
@@ -115,13 +154,18 @@ bool nameIsFree(platform::FileSystem& fileSystem, const QString& path, QString& 
     return false;
 }
 
-// Deletes a file or link the operation made. A copy of a read-only file is read-only too, and
-// it is still the operation's own to take back.
-FsError deleteMadeFile(platform::FileSystem& fileSystem, const QString& path)
+// Removes an item the operation made: a folder (only when empty), or a file or link. A copy of
+// a read-only file is read-only too, and it is still the operation's own to take back.
+FsError removeMade(FolderAtHand& folder, platform::FileSystem& fileSystem, const MadeItem& item)
 {
-    FsError error = fileSystem.deleteFile(path);
-    if (error == FsError::AccessDenied && fileSystem.setAttributes(path, 0) == FsError::None)
-        error = fileSystem.deleteFile(path);
+    QString name;
+    if (const FsError error = folder.open(item.path, name); error != FsError::None)
+        return error;
+    if (item.stamp.kind == DirEntry::Folder)
+        return fileSystem.removeFolderAt(folder.folder(), name);
+    FsError error = fileSystem.deleteAt(folder.folder(), name);
+    if (error == FsError::AccessDenied && fileSystem.setAttributes(item.path, 0) == FsError::None)
+        error = fileSystem.deleteAt(folder.folder(), name);
     return error;
 }
 
@@ -184,8 +228,9 @@ QString PasteUndo::label() const { return Txt::text(Txt::UndoPaste); }
 
 bool PasteUndo::check(QString& differs) const
 {
+    FolderAtHand folder(m_fileSystem);
     for (const MadeItem& item : m_made)
-        if (!stillAsLeft(m_fileSystem, item, Txt::SincePaste, differs))
+        if (!stillAsLeft(folder, m_fileSystem, item, Txt::SincePaste, differs))
             return false;
     return true;
 }
@@ -194,6 +239,7 @@ void PasteUndo::undo(JobContext& context, UndoOutcome& outcome)
 {
     context.itemsTotal = static_cast<qint64>(m_made.size());
     QSet<QString> removed, kept;
+    FolderAtHand folder(m_fileSystem);
     // From the last made to the first: what a folder holds goes before the folder.
     while (!m_made.empty()) {
         if (context.stopRequested()) {
@@ -203,7 +249,7 @@ void PasteUndo::undo(JobContext& context, UndoOutcome& outcome)
         const MadeItem& item = m_made.back();
         context.setCurrentItem(item.path);
         const bool isFolder = item.stamp.kind == DirEntry::Folder;
-        const FsError error = isFolder ? m_fileSystem.removeFolder(item.path) : deleteMadeFile(m_fileSystem, item.path);
+        const FsError error = removeMade(folder, m_fileSystem, item);
         if (error == FsError::None) {
             removed.insert(item.path);
         } else if (isFolder && error == FsError::DirectoryNotEmpty) {
