@@ -43,3 +43,4 @@ m_undo=$(median "${undos[@]}") m_rm=$(median "${rms[@]}")
 m_stamp=$(median "${stamps[@]}") m_copy=$(median "${copies[@]}") m_cp=$(median "${cps[@]}")
 echo "undo median $m_undo ms, rm -rf median $m_rm ms, ratio $(ratio "$m_undo" "$m_rm")"
 echo "stamps median $m_stamp ms, copy median $m_copy ms (cp -r $m_cp ms), ratio $(ratio "$m_stamp" "$m_copy")"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
