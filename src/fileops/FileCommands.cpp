@@ -10,12 +10,14 @@
 #include "fileops/NameDialog.h"
 #include "fileops/Paste.h"
 #include "fileops/Selection.h"
+#include "fileops/UndoSteps.h"
 #include "platform/FileSystem.h"
 #include "platform/PhonePath.h"
 #include "resources/Commands.h"
 #include "resources/StringTable.h"
 #include "resources/UnnumberedTexts.h"
 #include "tree/FolderTree.h"
+#include "tree/TreeNavigation.h"
 
 #include <QPersistentModelIndex>
 
@@ -205,6 +207,10 @@ void FileCommands::newItem(bool isFile)
         MessageBox::error(m_owner, Str::text(isFile ? Str::FileCreationFailed : Str::FolderCreationFailed));
         return;
     }
+    // Stamped at once, so that an undo removes only the item as it was made.
+    MadeItem made{path, {}};
+    if (m_fileSystem.stampOf(path, made.stamp) == platform::FsError::None)
+        m_history.record(std::make_unique<NewItemUndo>(m_fileSystem, std::move(made)));
     (void)m_tree.populateSingle(path, folderItem);
     m_changed();
 }
@@ -224,7 +230,16 @@ void FileCommands::renameItem()
         MessageBox::error(m_owner, Str::text(Str::RenameFailed));
         return;
     }
+    MadeItem renamed{newPath, {}};
+    if (m_fileSystem.stampOf(newPath, renamed.stamp) == platform::FsError::None)
+        m_history.record(std::make_unique<RenameUndo>(m_fileSystem, oldPath, std::move(renamed)));
     m_tree.renameNode(current, dialog.name());
+    followRename(oldPath, newPath);
+    m_changed();
+}
+
+void FileCommands::followRename(const QString& oldPath, const QString& newPath)
+{
     // The entry follows the new name, and so do entries inside a renamed folder, which would
     // otherwise point at paths that no longer exist.
     for (int i = 0; i < m_selection.count(); ++i) {
@@ -234,7 +249,6 @@ void FileCommands::renameItem()
         else if (platform::PhonePath::within(entry.path, oldPath))
             entry.path = newPath + entry.path.mid(oldPath.size());
     }
-    m_changed();
 }
 
 void FileCommands::cutSelection()
@@ -255,6 +269,7 @@ void FileCommands::pasteSelection()
         return;
     Paste paste(m_fileSystem, m_tree, m_selection, m_owner);
     paste.pasteSelection();
+    m_history.record(paste.takeUndoStep());
     m_changed();
 }
 
@@ -264,7 +279,91 @@ void FileCommands::pasteShortcuts()
         return;
     Paste paste(m_fileSystem, m_tree, m_selection, m_owner);
     paste.pasteShortcuts();
+    m_history.record(paste.takeUndoStep());
     m_changed();
+}
+
+void FileCommands::undoLast()
+{
+    std::unique_ptr<UndoStep> step = m_history.takeLast();
+    if (!step)
+        return;
+    // Both the look and the taking back touch every item the step made, so they run as a job.
+    UndoOutcome outcome;
+    bool checked = false;
+    JobDialog::run(m_owner, Txt::text(Txt::Undoing), [&](JobContext& context) {
+        QString differs;
+        checked = step->check(differs);
+        if (!checked) {
+            outcome.messages << differs;
+            return;
+        }
+        step->undo(context, outcome);
+    });
+    // A step found changed is dropped, so that the one before it can be taken back; a step
+    // stopped part-way keeps what is left of it.
+    if (checked && outcome.stopped)
+        m_history.record(std::move(step));
+    showUndone(outcome);
+    for (const QString& message : std::as_const(outcome.messages))
+        MessageBox::error(m_owner, message);
+    m_changed();
+}
+
+TreeNode* FileCommands::shownItem(const QString& path) const
+{
+    TreeNode* item = m_tree.treeModel()->root();
+    for (const QString& name : path.split(u'\\', Qt::SkipEmptyParts)) {
+        TreeNode* next = nullptr;
+        for (const auto& child : item->children)
+            if (child->text == name) {
+                next = child.get();
+                break;
+            }
+        if (!next)
+            return nullptr;
+        item = next;
+    }
+    return item == m_tree.treeModel()->root() ? nullptr : item;
+}
+
+void FileCommands::showUndone(const UndoOutcome& outcome)
+{
+    for (const auto& [from, to] : outcome.renamed) {
+        if (TreeNode* item = shownItem(from))
+            m_tree.renameNode(item, platform::PhonePath::splitLast(to).name);
+        followRename(from, to);
+        (void)TreeNavigation::reveal(m_tree, m_fileSystem, to);
+    }
+    for (const QString& path : outcome.gone) {
+        // Entries of items that are gone go too, and so do entries inside a folder that went.
+        if (const int index = m_selection.find(path); index >= 0)
+            m_selection.removeAt(index);
+        m_selection.removeInside(path);
+        if (TreeNode* item = shownItem(path)) {
+            m_tree.removeNode(item);
+            continue;
+        }
+        // A closed folder keeps its expand button only while it still holds something shown.
+        const QString folder = platform::PhonePath::splitLast(path).folder;
+        if (TreeNode* folderItem = shownItem(folder); folderItem && folderItem->children.empty()) {
+            folderItem->childrenFlag = m_tree.hasShownChildren(folder);
+            m_tree.treeModel()->nodeChanged(folderItem);
+        }
+    }
+    for (const QString& path : outcome.restored) {
+        // An item back in a folder the tree shows open takes its row there; the last one is
+        // revealed, as a reveal opens the folders on its way.
+        const QString folder = platform::PhonePath::splitLast(path).folder;
+        TreeNode* folderItem = shownItem(folder);
+        if ((folderItem || folder.isEmpty() || folder == u"\\") && !shownItem(path)
+            && TreeNavigation::isExpandedWithChildren(m_tree, folderItem))
+            (void)m_tree.populateSingle(path, folderItem);
+    }
+    if (!outcome.restored.isEmpty())
+        (void)TreeNavigation::reveal(m_tree, m_fileSystem, outcome.restored.back());
+    if (m_selection.isEmpty())
+        m_selection.setPendingOp(PendingOp::None);
 }
 
 bool FileCommands::currentParentIsFree() const
@@ -306,4 +405,12 @@ void FileCommands::registerCommands(CommandTable& table)
     table.add(
         Cmd::PasteShortcut, [this] { pasteShortcuts(); },
         [this] { return m_selection.pendingOp() == PendingOp::Copy; });
+    // The item says what it would take back, and is greyed while there is nothing.
+    table
+        .add(
+            Cmd::Undo, [this] { undoLast(); }, [this] { return !m_history.isEmpty(); })
+        .label = [this] {
+        const UndoStep* last = m_history.last();
+        return last ? last->label() : Cmd::text(Cmd::Undo);
+    };
 }

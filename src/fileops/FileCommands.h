@@ -1,8 +1,11 @@
 #pragma once
 
+#include "fileops/UndoHistory.h"
+
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CommandTable;
@@ -48,6 +51,12 @@ public:
     void copySelection();
     void pasteSelection();
     void pasteShortcuts();
+    // Takes back the last operation of the history, once what it made is found as it was left.
+    void undoLast();
+
+    // The operations that can be taken back, the last one first; another command may record
+    // a step of its own.
+    UndoHistory& undoHistory() { return m_history; }
 
 private:
     // Select all needs a folder above the current item that is not itself an entry.
@@ -57,6 +66,12 @@ private:
     // The items are looked up again afterwards: one that left the tree meanwhile is null.
     bool measure(std::vector<TreeNode*>& items, std::vector<SelectionEntry>& entries);
     void addEntry(TreeNode* item, SelectionEntry entry);
+    // Entries at or inside `oldPath` follow it to `newPath`.
+    void followRename(const QString& oldPath, const QString& newPath);
+    // The row that shows `path` now, without listing anything; null when none does.
+    TreeNode* shownItem(const QString& path) const;
+    // The tree and the selection catch up with what an undo did.
+    void showUndone(const UndoOutcome& outcome);
 
     platform::FileSystem& m_fileSystem;
     FolderTree& m_tree;
@@ -64,4 +79,5 @@ private:
     QWidget* m_owner;
     std::function<void()> m_changed;
     std::function<void()> m_armed;
+    UndoHistory m_history;
 };

@@ -67,6 +67,9 @@ void Paste::pasteSelection()
     m_yesToAll = m_noToAll = m_refusedInside = false;
     m_done.clear();
     m_messages.clear();
+    m_made.clear();
+    m_replaced.clear();
+    m_moved.clear();
     JobDialog::run(m_owner, Txt::text(Txt::Pasting), [this, items, bytes](JobContext& context) {
         context.itemsTotal = items;
         context.bytesTotal = bytes;
@@ -192,6 +195,9 @@ bool Paste::transfer(JobContext& context, const Work& entry, const OpenFolder& s
     TreeWalk walk(m_fileSystem, &context);
     const QString sourceName = splitLast(entry.path).name;
     if (!walk.copyItem(source, sourceName, kind, destination, name, replace, false)) {
+        // A stopped or failed copy keeps what it made, and an undo can take that back too.
+        if (!m_cut)
+            noteCopies(walk);
         if (walk.failure().error == FsError::Cancelled) {
             // A stopped move leaves its source whole and takes back its partial copy.
             if (m_cut)
@@ -205,8 +211,10 @@ bool Paste::transfer(JobContext& context, const Work& entry, const OpenFolder& s
         m_messages << FailureText::message(entryText, entry.path, failure.error);
         return false;
     }
-    if (!m_cut)
+    if (!m_cut) {
+        noteCopies(walk);
         return true;
+    }
     // The copy is on the disk before anything of the source goes; once deleting has begun it
     // is finished, so that no source is left half deleted by a stop.
     if (const FsError error = m_fileSystem.syncAt(destination); error != FsError::None) {
@@ -221,7 +229,33 @@ bool Paste::transfer(JobContext& context, const Work& entry, const OpenFolder& s
         m_messages << FailureText::message(Str::CopiedButNotDeleted, entry.path, failure.error);
         return false;
     }
+    // Stamped once the move is complete: an undo moves it back only while it is still so.
+    MovedItem moved{entry.path, {join(m_destination, name), {}}, replace};
+    if (m_fileSystem.stampOf(moved.moved.path, moved.moved.stamp) == FsError::None)
+        m_moved.push_back(std::move(moved));
     return true;
+}
+
+void Paste::noteCopies(const TreeWalk& walk)
+{
+    // A folder the walk made holds only what it copied, so all of it is stamped; what could
+    // not be stamped is not the paste's to take back, and stays.
+    for (const TreeWalk::Created& created : walk.created())
+        (void)UndoStamps::stampTree(m_fileSystem, created.path, m_made);
+    m_replaced << walk.replaced();
+}
+
+std::unique_ptr<UndoStep> Paste::takeUndoStep()
+{
+    std::unique_ptr<UndoStep> step;
+    if (!m_moved.empty())
+        step = std::make_unique<MoveUndo>(m_fileSystem, std::move(m_moved));
+    else if (!m_made.empty() || !m_replaced.isEmpty())
+        step = std::make_unique<PasteUndo>(m_fileSystem, std::move(m_made), std::move(m_replaced));
+    m_moved.clear();
+    m_made.clear();
+    m_replaced.clear();
+    return step;
 }
 
 int Paste::failureText(ItemKind kind) const
@@ -288,6 +322,9 @@ void Paste::pasteShortcuts()
     if (!m_tree.currentNode())
         return;
     pasteTarget(m_tree, m_destination, m_destinationItem);
+    m_made.clear();
+    m_replaced.clear();
+    m_moved.clear();
     for (int index = m_selection.count() - 1; index >= 0; --index) {
         // A shortcut never replaces anything, so no overwrite question is asked: in the
         // entry's own folder the name takes the "Shortcut to " prefix, elsewhere the entry's
@@ -308,6 +345,7 @@ void Paste::pasteShortcuts()
             MessageBox::error(m_owner, Str::arg(Str::ShortcutFailed, m_selection.at(index).path));
             return;
         }
+        (void)UndoStamps::stampTree(m_fileSystem, free, m_made);
         if (m_destinationItem)
             m_destinationItem->childrenFlag = true;
         if (TreeNavigation::isExpandedWithChildren(m_tree, m_destinationItem))

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "fileops/TreeWalk.h"
+#include "fileops/UndoSteps.h"
 #include "platform/ItemKind.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class FolderTree;
@@ -38,6 +40,10 @@ public:
     // entry's own folder, "NAME.lnk" elsewhere), never over an existing file.
     void pasteShortcuts();
 
+    // The step that takes back what the last paste did (its copies, its moves or its
+    // shortcuts), even when it stopped part-way; null when it did nothing.
+    std::unique_ptr<UndoStep> takeUndoStep();
+
 private:
     // What the worker gets of one entry: a copy, so that it never reads the selection.
     struct Work {
@@ -60,6 +66,8 @@ private:
                   bool replace);
     // The message of an entry that could not be copied or moved, by its kind.
     int failureText(platform::ItemKind kind) const;
+    // Remembers, for undo, what a copy made and wrote over, as it is now.
+    void noteCopies(const TreeWalk& walk);
     void showNewItems();
     void addMissingChildren(TreeNode* folderItem);
     bool writeShortcut(const QString& path, const QString& target);
@@ -80,4 +88,8 @@ private:
     bool m_refusedInside = false;
     std::vector<Done> m_done;
     QStringList m_messages;
+    // What undo needs, written by the worker (or by the shortcuts on the user-interface thread).
+    std::vector<MadeItem> m_made;
+    QStringList m_replaced;
+    std::vector<MovedItem> m_moved;
 };

@@ -91,6 +91,8 @@ bool TreeWalk::copyInto(const OpenFolder& from, const QString& name, DirEntry::K
         return fail(Step::CopyFile, error == FsError::Cancelled ? target : source, error);
     if (!existed && !newFolder)
         m_created.push_back({target, false});
+    else if (existed)
+        m_replaced << target;
     if (m_context)
         ++m_context->itemsDone;
     return true;
@@ -116,6 +118,8 @@ bool TreeWalk::copyFolder(const OpenFolder& from, const QString& name, const Ope
     if (made) {
         if (const FsError error = m_fileSystem.createFolderAt(to, targetName); error != FsError::None)
             return fail(Step::CreateFolder, target, error);
+        if (lookedUp == FsError::None)
+            m_replaced << target;  // the link that was in the way
         if (!inNewFolder)
             m_created.push_back({target, true});
     } else if (existing.kind != DirEntry::Folder) {

@@ -50,6 +50,15 @@ public:
     // ones included; a link counts as a file of its own.
     [[nodiscard]] bool measure(const platform::OpenFolder& folder, Totals& totals);
 
+    // What copyItem made: each item that did not exist before, in the order made. Inside a
+    // folder it made, nothing more is listed, since all of that folder is new.
+    struct Created {
+        QString path;
+        bool isFolder;
+    };
+    const std::vector<Created>& created() const { return m_created; }
+    // The items copyItem wrote over (a file or a link of the same name), which are gone.
+    const QStringList& replaced() const { return m_replaced; }
     // Removes, newest first, what copyItem created (a stopped move leaves no partial target).
     void undoCreated();
     void forgetCreated() { m_created.clear(); }
@@ -74,10 +83,7 @@ private:
     platform::FileSystem& m_fileSystem;
     JobContext* m_context;
     Failure m_failure;
-    struct Created {
-        QString path;
-        bool isFolder;
-    };
     std::vector<Created> m_created;
+    QStringList m_replaced;
     std::unique_ptr<FileCopies> m_copies;
 };

@@ -43,6 +43,17 @@ FsError FileSystem::identityOf(const OpenFolder& folder, FileId& out)
     return FsError::None;
 }
 
+FsError FileSystem::stampOf(const QString& path, ItemStamp& out)
+{
+    const PhonePath::Split split = PhonePath::splitLast(path);
+    if (split.name.isEmpty())
+        return FsError::InvalidName;
+    OpenFolder folder;
+    if (const FsError error = openFolder(split.folder, folder); error != FsError::None)
+        return error == FsError::FileNotFound ? FsError::PathNotFound : error;
+    return stampAt(folder, split.name, out);
+}
+
 bool FileSystem::exists(const QString& path)
 {
     FindData found;

@@ -66,6 +66,17 @@ struct DirEntry {
     qint64 size = 0;  // a file's size, when the listing was asked for sizes
 };
 
+// An item as it is at one moment, link not followed: its identity, its own kind, its size and
+// its last change of data, to the nanosecond. A stamp taken again differs when the item was
+// replaced, written or touched meanwhile.
+struct ItemStamp {
+    FileId id;
+    DirEntry::Kind kind = DirEntry::File;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;  // nanoseconds since 1970
+    friend bool operator==(const ItemStamp&, const ItemStamp&) = default;
+};
+
 // A folder opened once, in which the items of a walk are reached by their names alone: no
 // path is looked up again from the top for each of them, and a walk as deep as the file
 // system allows never meets a limit on the length of a path. Made by a FileSystem; moves,
@@ -268,6 +279,12 @@ public:
     // One entry by its exact name, link not followed; `id` (optional) gets its identity.
     [[nodiscard]] virtual FsError entryAt(const OpenFolder& folder, const QString& name, DirEntry& out,
                                           FileId* id = nullptr) = 0;
+    // The stamp of the entry `name` of an open folder, link not followed (FileNotFound when
+    // there is none).
+    [[nodiscard]] virtual FsError stampAt(const OpenFolder& folder, const QString& name, ItemStamp& out) = 0;
+    // The same for an item found by its path: its folder is opened, the item itself is not
+    // followed.
+    [[nodiscard]] FsError stampOf(const QString& path, ItemStamp& out);
     // The identities of an open folder and of every folder above it on the host, up to the
     // host's own root: what "inside" means to the file system.
     [[nodiscard]] virtual FsError identityChain(const OpenFolder& folder, std::vector<FileId>& out) = 0;

@@ -61,6 +61,7 @@ constexpr Entry MainWindowTable[] = {
     {ShowHidden, u"Show hidden files/fold."},
     {Find, u"Find..."},
     {ShowTrash, u"Trash..."},
+    {Undo, u"Undo"},
     {HandOffPath, u""},
     {HandOffFile, u""},
 };

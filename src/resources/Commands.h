@@ -77,6 +77,8 @@ enum Id : int {
     MoveToTrash = 40100,
     SelectionToTrash = 40101,
     ShowTrash = 40102,
+    // Edit > Undo: takes back the last file operation; its text says which.
+    Undo = 40120,
 
     // Sent to the main window by a second instance; no menu item carries them.
     HandOffPath = 40037,

@@ -99,6 +99,7 @@ QList<MenuItem> mainMenu()
                                                           favorites,
                                                           view,
                                                           item(Cmd::Find),
+                                                          item(Cmd::Undo),
                                                           item(Cmd::ShowTrash),
                                                           separator(),
                                                           item(Cmd::About),

@@ -118,6 +118,26 @@ enum Id : int {
     RestoreReplaceQuestion,
     DeleteFromTrashQuestion,
     EmptyTrashQuestion,
+    // Undo: the menu texts, the progress title, and why a step was not or not all taken back
+    UndoRename,
+    UndoPaste,
+    UndoMove,
+    UndoMoveToTrash,
+    UndoNewFolder,
+    UndoNewFile,
+    Undoing,
+    SinceRename,
+    SincePaste,
+    SinceMove,
+    SinceMade,
+    UndoChanged,
+    UndoGone,
+    UndoNameTaken,
+    UndoNotEmpty,
+    UndoKeptAdded,
+    UndoReplacedKept,
+    UndoMergedKept,
+    UndoFailed,
     Count
 };
 

@@ -16,7 +16,7 @@
 class FaultyFileSystem : public platform::FileSystem {
 public:
     using FsError = platform::FsError;
-    enum class Call { List, OpenChild, CopyFile, Delete, RemoveFolder, Sync, OpenFile };
+    enum class Call { List, OpenChild, CopyFile, Delete, RemoveFolder, Sync, OpenFile, Move };
 
     explicit FaultyFileSystem(const QByteArray& hostRoot) : m_real(platform::PathMapper(hostRoot)) {}
 
@@ -49,7 +49,13 @@ public:
     FsError deleteFile(const QString& path) override { return m_real.deleteFile(path); }
     FsError createFolder(const QString& path) override { return m_real.createFolder(path); }
     FsError removeFolder(const QString& path) override { return m_real.removeFolder(path); }
-    FsError move(const QString& source, const QString& target) override { return m_real.move(source, target); }
+    // A rename; NotSameDevice injected here makes its caller copy instead, as across mounts.
+    FsError move(const QString& source, const QString& target) override
+    {
+        if (const FsError error = injected(Call::Move, source); error != FsError::None)
+            return error;
+        return m_real.move(source, target);
+    }
     FsError createNewFile(const QString& path) override { return m_real.createNewFile(path); }
     QByteArray hostPath(const QString& path) const override { return m_real.hostPath(path); }
 
@@ -99,6 +105,10 @@ public:
                     platform::FileId* id = nullptr) override
     {
         return m_real.entryAt(folder, name, out, id);
+    }
+    FsError stampAt(const platform::OpenFolder& folder, const QString& name, platform::ItemStamp& out) override
+    {
+        return m_real.stampAt(folder, name, out);
     }
     FsError identityChain(const platform::OpenFolder& folder, std::vector<platform::FileId>& out) override
     {

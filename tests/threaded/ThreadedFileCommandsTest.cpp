@@ -613,4 +613,60 @@ TEST(ThreadedFileCommands, AProgressPageShowsSpeedAndTimeLeftAfterTwoSeconds)
     EXPECT_TRUE(shown) << "no speed shown over " << (seen.empty() ? 0 : seen.back().elapsedMs) << " ms";
 }
 
+// Undo of a move that has to copy (as across mounts) runs as a job: Cancel on its progress page
+// leaves the items where the move put them and keeps the step, and the next Undo finishes it.
+TEST(ThreadedFileCommands, AnUndoOfAMoveIsAJobThatCancelStopsAndTheNextUndoFinishes)
+{
+    World world;
+    world.folder("Src/Tree/Inner");
+    world.file("Src/Tree/a.txt", "a");
+    world.file("Src/Tree/Inner/b.txt", "b");
+    world.folder("Dst");
+    world.open();
+    const CommandRow* undo = world.frame().commands().find(Cmd::Undo);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(world.frame().commands().isEnabled(Cmd::Undo));
+    world.select(QStringLiteral("\\Src\\Tree"));
+    world.command(Cmd::CutSelection);
+    world.goTo(QStringLiteral("\\Dst"));
+    world.command(Cmd::PasteSelection);
+    ASSERT_TRUE(world.present("Dst/Tree/Inner/b.txt"));
+    ASSERT_FALSE(world.present("Src/Tree"));
+    ASSERT_TRUE(world.frame().commands().isEnabled(Cmd::Undo));
+    EXPECT_EQ(undo->label(), QStringLiteral("Undo move"));
+
+    world.fileSystem->fault = [](Call call, const QString&) {
+        return call == Call::Move ? FsError::NotSameDevice : FsError::None;
+    };
+    world.fileSystem->gateCopies = true;
+    bool pageSeen = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* page = qobject_cast<JobDialog*>(QApplication::activeModalWidget());
+        if (page && page->isVisible() && world.fileSystem->copiesWaiting > 0 && !pageSeen) {
+            pageSeen = true;
+            page->softKeyBar()->press(SoftKeyBar::Left);  // Cancel
+        }
+    });
+    watcher.start(20);
+    world.command(Cmd::Undo);
+    watcher.stop();
+    EXPECT_TRUE(pageSeen);
+    EXPECT_EQ(world.content("Dst/Tree/a.txt"), QByteArray("a"));
+    EXPECT_EQ(world.content("Dst/Tree/Inner/b.txt"), QByteArray("b"));
+    EXPECT_FALSE(world.present("Src/Tree"));  // the stopped copy was taken back
+    EXPECT_EQ(world.shownTexts().filter(QStringLiteral("Unable")), QStringList());
+    ASSERT_TRUE(world.frame().commands().isEnabled(Cmd::Undo));
+    EXPECT_EQ(undo->label(), QStringLiteral("Undo move"));
+
+    world.fileSystem->gateCopies = false;
+    world.command(Cmd::Undo);
+    EXPECT_EQ(world.content("Src/Tree/a.txt"), QByteArray("a"));
+    EXPECT_EQ(world.content("Src/Tree/Inner/b.txt"), QByteArray("b"));
+    EXPECT_FALSE(world.present("Dst/Tree"));
+    EXPECT_FALSE(world.frame().commands().isEnabled(Cmd::Undo));
+    // The tree shows the item back where it came from.
+    EXPECT_EQ(world.frame().tree()->fullPathOf(world.frame().tree()->currentNode()), QStringLiteral("\\Src\\Tree"));
+}
+
 }  // namespace

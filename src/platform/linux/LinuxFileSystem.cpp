@@ -477,6 +477,21 @@ FsError LinuxFileSystem::entryAt(const OpenFolder& folder, const QString& name, 
     return FsError::None;
 }
 
+FsError LinuxFileSystem::stampAt(const OpenFolder& folder, const QString& name, ItemStamp& out)
+{
+    const QByteArray host = hostName(name);
+    if (host.isEmpty())
+        return FsError::InvalidName;
+    struct stat status;
+    if (::fstatat(folder.handle(), host.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? FsError::FileNotFound : fsErrorFromErrno(errno);
+    out.id = idOf(status);
+    out.kind = kindOfMode(status.st_mode);
+    out.size = static_cast<qint64>(status.st_size);
+    out.modifiedNs = static_cast<qint64>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return FsError::None;
+}
+
 FsError LinuxFileSystem::identityChain(const OpenFolder& folder, std::vector<FileId>& out)
 {
     out.clear();

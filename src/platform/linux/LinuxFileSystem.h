@@ -38,6 +38,7 @@ public:
     [[nodiscard]] FsError identityOf(const OpenFolder& folder, FileId& out) override;
     [[nodiscard]] FsError entryAt(const OpenFolder& folder, const QString& name, DirEntry& out,
                                   FileId* id = nullptr) override;
+    [[nodiscard]] FsError stampAt(const OpenFolder& folder, const QString& name, ItemStamp& out) override;
     [[nodiscard]] FsError identityChain(const OpenFolder& folder, std::vector<FileId>& out) override;
     [[nodiscard]] FsError createFolderAt(const OpenFolder& parent, const QString& name) override;
     [[nodiscard]] FsError copyFileAt(const OpenFolder& from, const QString& name, const OpenFolder& to,
