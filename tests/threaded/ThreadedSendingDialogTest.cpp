@@ -96,11 +96,8 @@ TEST_F(ThreadedSendingDialog, APageDestroyedDuringATransferStopsAndJoinsItsWorke
 TEST_F(ThreadedSendingDialog, TheSpeedShowsAfterTwoSecondsAndGoesAtTheEnd)
 {
     ObexTestReceiver peer;
-    qint64 fakeNow = 7'000'000;
-    TimeLeft::setClock([&fakeNow] { return fakeNow; });
     SendingDialog dialog(peer.address(), {path(), path()}, 120);
     dialog.setUpdatesEnabled(false);
-    const qint64 startedMs = fakeNow;
     const QRegularExpression speedLine(QStringLiteral("/s, [0-9]+:[0-9]{2} left$"));
     const auto shownSpeed = [&] {
         for (const QLabel* label : dialog.findChildren<QLabel*>())
@@ -108,26 +105,31 @@ TEST_F(ThreadedSendingDialog, TheSpeedShowsAfterTwoSecondsAndGoesAtTheEnd)
                 return label->text();
         return QString();
     };
+    // A clock that moves a tenth of a second each time the page reads it, which it does just
+    // before it shows the line anew: the line then shown is the one the reading before gave.
+    qint64 next = 7'000'000;
+    qint64 startedMs = -1;
+    qint64 lastMs = -1;
     bool early = false;
     bool shown = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const QString line = shownSpeed();
-        if (fakeNow - startedMs < TimeLeft::ShowAfterMs)
-            early = early || !line.isEmpty();
-        else
-            shown = shown || !line.isEmpty();
-        fakeNow += 250;
+    TimeLeft::setClock([&] {
+        if (!shownSpeed().isEmpty()) {
+            shown = true;
+            early = early || lastMs - startedMs < TimeLeft::ShowAfterMs;
+        }
+        lastMs = next;
+        if (startedMs < 0)
+            startedMs = lastMs;
+        next += 100;
+        return lastMs;
     });
-    watch.start(5);
     ASSERT_TRUE(dialog.showOver(nullptr));
     // The key says Done once the worker has ended.
     ASSERT_TRUE(serveUntil(
         [&] { return dialog.softKeyBar()->label(SoftKeyBar::Left) == Str::text(Str::TransferDone); }));
-    watch.stop();
     TimeLeft::setClock({});
     EXPECT_FALSE(early) << "a speed shown before two seconds";
-    EXPECT_TRUE(shown) << "no speed shown over " << fakeNow - startedMs << " ms";
+    EXPECT_TRUE(shown) << "no speed shown over " << lastMs - startedMs << " ms";
     EXPECT_EQ(shownSpeed(), QString()) << "a speed left on the page after the transfer";
 }
 
