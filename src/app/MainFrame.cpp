@@ -116,8 +116,8 @@ bool MainFrame::create()
     m_fileCommands = std::make_unique<FileCommands>(m_fileSystem, *m_tree, m_selection, this, changed,
                                                     [this] { updateMenus(); });
     m_archiveCommands = std::make_unique<ArchiveCommands>(m_fileSystem, *m_tree, m_selection, this, changed);
-    m_trashCommands = std::make_unique<TrashCommands>(m_fileSystem, *m_tree, m_selection, this, changed,
-                                                      [this](const QString& path) { reveal(path); });
+    m_trashCommands = std::make_unique<TrashCommands>(m_fileSystem, *m_tree, m_selection, m_fileCommands->undoHistory(),
+                                                      this, changed, [this](const QString& path) { reveal(path); });
     m_receiveCommands = std::make_unique<ReceiveCommands>(m_fileSystem, *m_tree, this, [this] {
         updateMenus();
         requestStatusRefresh();

@@ -6,6 +6,7 @@
 #include "fileops/Selection.h"
 #include "fileops/TrashDialog.h"
 #include "fileops/TrashText.h"
+#include "fileops/TrashUndo.h"
 #include "platform/FileSystem.h"
 #include "platform/MountTable.h"
 #include "platform/PhonePath.h"
@@ -74,6 +75,9 @@ int TrashCommands::moveItems(const QStringList& paths)
         }
     });
     m_lastMoved = moved;
+    if (!moved.isEmpty())
+        m_history.record(
+            std::make_unique<TrashUndo>(moved, platform::PathMapper(m_fileSystem.hostPath(QStringLiteral("\\")))));
     if (failedAt >= 0)
         MessageBox::error(m_owner, TrashText::message(Txt::CannotMoveToTrash, paths.at(failedAt), failure));
     return static_cast<int>(moved.size());

@@ -12,6 +12,7 @@ class CommandTable;
 class FolderTree;
 class QWidget;
 class Selection;
+class UndoHistory;
 namespace platform {
 class FileSystem;
 }
@@ -24,11 +25,13 @@ public:
     using PathAction = std::function<void(const QString& phonePath)>;
 
     // `changed` after the files or the selection changed; `reveal` shows a restored item.
-    TrashCommands(platform::FileSystem& fileSystem, FolderTree& tree, Selection& selection, QWidget* owner,
-                  std::function<void()> changed, PathAction reveal)
+    // What goes into the trash is recorded in `history`, so that Undo can put it back.
+    TrashCommands(platform::FileSystem& fileSystem, FolderTree& tree, Selection& selection, UndoHistory& history,
+                  QWidget* owner, std::function<void()> changed, PathAction reveal)
         : m_fileSystem(fileSystem),
           m_tree(tree),
           m_selection(selection),
+          m_history(history),
           m_owner(owner),
           m_changed(std::move(changed)),
           m_reveal(std::move(reveal))
@@ -56,6 +59,7 @@ private:
     platform::FileSystem& m_fileSystem;
     FolderTree& m_tree;
     Selection& m_selection;
+    UndoHistory& m_history;
     QWidget* m_owner;
     std::function<void()> m_changed;
     PathAction m_reveal;

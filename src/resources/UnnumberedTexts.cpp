@@ -130,6 +130,7 @@ constexpr Entry Table[] = {
     {SincePaste, u"the paste"},
     {SinceMove, u"the move"},
     {SinceMade, u"it was made"},
+    {SinceTrashed, u"it was moved to the trash"},
     {UndoChanged, u"\"%1\" has changed since %2: nothing was undone."},
     {UndoGone, u"\"%1\" is no longer there: nothing was undone."},
     {UndoNameTaken, u"\"%1\" is taken now: nothing was undone."},

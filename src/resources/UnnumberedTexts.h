@@ -130,6 +130,7 @@ enum Id : int {
     SincePaste,
     SinceMove,
     SinceMade,
+    SinceTrashed,
     UndoChanged,
     UndoGone,
     UndoNameTaken,

@@ -234,4 +234,57 @@ TEST(TrashScript, AnItemOnACardGoesToTheCardsOwnTrash)
     EXPECT_FALSE(QFile::exists(program.trash(QStringLiteral("files"))));
 }
 
+// Edit > Undo puts what went to the trash back where it was and takes its trash info away; an
+// item changed in the trash since is not taken back, and the user is told what differs.
+TEST(TrashScript, UndoPutsAnItemBackUnlessItChangedInTheTrash)
+{
+    TrashProgram program;
+    program.folder("Docs");
+    program.file("Docs/a.txt", "data");
+    program.file("Docs/b.txt", "bee");
+    QProcess process;
+    program.startPlaying(process, QStringLiteral(
+        "wait idle\n"
+        "key Enter Down\n"                  // open Docs; a.txt
+        "key F1\nchoose Delete\nkey Enter\n"
+        "wait idle\n"
+        "expect no screen a.txt\n"
+        "key F2\n"
+        "expect screen   Undo move to trash\n"
+        "choose Undo move to trash\n"
+        "wait idle\n"
+        "expect screen a.txt\n"
+        "expect no screen == An error occured ==\n"
+        "key Down\n"                        // b.txt
+        "key F1\nchoose Delete\nkey Enter\n"
+        "wait idle\n"
+        "dump\n"                            // tells the test to change b.txt in the trash now
+        "wait input\n"
+        "key F2\n"
+        "choose Undo move to trash\n"
+        "wait idle\n"
+        "expect screen has changed since it was moved to the trash: nothing was undone.\n"
+        "key F1\n"
+        "wait idle\n"
+        "key F2\n"
+        "expect screen   Undo (disabled)\n"
+        "key Escape\n"));
+    ASSERT_TRUE(process.waitForReadyRead(-1));
+    {
+        QFile trashed(program.trash(QStringLiteral("files/b.txt")));
+        ASSERT_TRUE(trashed.open(QIODevice::Append));
+        trashed.write(" and more");
+    }
+    process.write("\n");
+    process.waitForFinished(-1);
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
+                                     << process.readAllStandardError().toStdString();
+    EXPECT_EQ(program.content("Docs/a.txt"), "data");
+    EXPECT_FALSE(QFile::exists(program.trash(QStringLiteral("files/a.txt"))));
+    EXPECT_FALSE(QFile::exists(program.trash(QStringLiteral("info/a.txt.trashinfo"))));
+    EXPECT_FALSE(program.exists("Docs/b.txt"));
+    EXPECT_EQ(FileContent::read(program.trash(QStringLiteral("files/b.txt"))), "bee and more");
+    EXPECT_TRUE(QFile::exists(program.trash(QStringLiteral("info/b.txt.trashinfo"))));
+}
+
 }  // namespace
