@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <sched.h>
 #include <sys/mount.h>
 
 // A file system mounted for one test and detached again when the test ends, however it ends.
@@ -22,6 +23,14 @@ public:
     ScopedMount(const ScopedMount&) = delete;
     ScopedMount& operator=(const ScopedMount&) = delete;
     bool mounted() const { return m_mounted; }
+    // Moves this process (and the programs it starts) into a mount namespace of its own, so
+    // that what it mounts next is seen by no other test running beside it: one that empties
+    // every trash of every mount would otherwise empty this test's too. False when the system
+    // does not allow it; the mount is then shared as before.
+    static bool mountPrivately()
+    {
+        return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }
     bool remountReadOnly() const
     {
         return ::mount(nullptr, m_target.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;

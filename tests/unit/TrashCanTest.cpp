@@ -237,6 +237,7 @@ TEST_F(TrashCanTest, ARenameThatFailsTakesItsInfoBackAndTellsWhy)
 TEST_F(TrashCanTest, AnItemOnAnotherFileSystemGoesToTheTrashAtItsTop)
 {
     QDir().mkpath(QString::fromLocal8Bit(path("place/card")));
+    ScopedMount::mountPrivately();
     ScopedMount card(path("place/card"), "tmpfs", "size=4m");
     if (!card.mounted())
         GTEST_SKIP() << "cannot mount a tmpfs here";
@@ -269,6 +270,7 @@ namespace {
 TEST_F(TrashCanTest, WithoutATrashOnItsOwnFileSystemAnItemStaysAndIsNeverCopied)
 {
     QDir().mkpath(QString::fromLocal8Bit(path("place/card")));
+    ScopedMount::mountPrivately();
     ScopedMount card(path("place/card"), "tmpfs", "size=4m");
     if (!card.mounted())
         GTEST_SKIP() << "cannot mount a tmpfs here";

@@ -202,6 +202,7 @@ TEST(TrashScript, AnItemOnACardGoesToTheCardsOwnTrash)
 {
     TrashProgram program;
     program.folder("Card");
+    ScopedMount::mountPrivately();
     ScopedMount card(QDir(program.root()).canonicalPath().toLocal8Bit() + "/Card", "tmpfs", "size=4m");
     if (!card.mounted())
         GTEST_SKIP() << "cannot mount a tmpfs here";
