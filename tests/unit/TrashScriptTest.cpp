@@ -189,7 +189,6 @@ TEST(TrashScript, DeletePermanentlyAndEmptyTrashAskFirst)
         "key F1\n"
         "wait idle\n"
         "expect screen The trash is empty.\n"
-        "shot trash-empty.png\n"
         "key Escape\n"
         "wait idle\n"
         "expect no screen == Trash ==\n"));
