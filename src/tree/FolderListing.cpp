@@ -146,7 +146,9 @@ constexpr size_t TimedBatchesUpTo = 16384;
 constexpr std::chrono::milliseconds LaidOutPoll{1};
 // From this many items on, laying the folder out takes the window a noticeable time.
 constexpr size_t BigBatch = 65536;
-constexpr qint64 RestAfterBigBatchMs = 250;
+// A few frames: with none the window lays a big folder out twice without a frame between, and
+// more only makes the listing end later.
+constexpr qint64 RestAfterBigBatchMs = 50;
 
 }  // namespace
 
