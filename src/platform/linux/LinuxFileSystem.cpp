@@ -41,6 +41,17 @@ bool LinuxFileSystem::hostParts(const QString& path, QByteArray& folder, QByteAr
     return !name.isEmpty() && name != "." && name != "..";
 }
 
+// The entry `host` of `folder` itself (a link, not what it points at), for the calls that act
+// on one entry of an open folder.
+static FsError statEntry(const OpenFolder& folder, const QByteArray& host, struct stat& status)
+{
+    if (host.isEmpty())
+        return FsError::InvalidName;
+    if (::fstatat(folder.handle(), host.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? FsError::FileNotFound : fsErrorFromErrno(errno);
+    return FsError::None;
+}
+
 FsError LinuxFileSystem::enumerate(const QString& pattern, const Visitor& visit)
 {
     const PhonePath::Split split = PhonePath::splitLast(pattern);
@@ -464,11 +475,9 @@ FsError LinuxFileSystem::identityOf(const OpenFolder& folder, FileId& out)
 FsError LinuxFileSystem::entryAt(const OpenFolder& folder, const QString& name, DirEntry& out, FileId* id)
 {
     const QByteArray host = hostName(name);
-    if (host.isEmpty())
-        return FsError::InvalidName;
     struct stat status;
-    if (::fstatat(folder.handle(), host.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? FsError::FileNotFound : fsErrorFromErrno(errno);
+    if (const FsError error = statEntry(folder, host, status); error != FsError::None)
+        return error;
     out.name = name;
     out.kind = kindOfMode(status.st_mode);
     out.size = out.kind == DirEntry::File ? static_cast<qint64>(status.st_size) : 0;
@@ -480,11 +489,9 @@ FsError LinuxFileSystem::entryAt(const OpenFolder& folder, const QString& name, 
 FsError LinuxFileSystem::stampAt(const OpenFolder& folder, const QString& name, ItemStamp& out)
 {
     const QByteArray host = hostName(name);
-    if (host.isEmpty())
-        return FsError::InvalidName;
     struct stat status;
-    if (::fstatat(folder.handle(), host.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? FsError::FileNotFound : fsErrorFromErrno(errno);
+    if (const FsError error = statEntry(folder, host, status); error != FsError::None)
+        return error;
     out.id = idOf(status);
     out.kind = kindOfMode(status.st_mode);
     out.size = static_cast<qint64>(status.st_size);
@@ -661,11 +668,9 @@ FsError LinuxFileSystem::copyLinkAt(const OpenFolder& from, const QString& name,
 FsError LinuxFileSystem::deleteAt(const OpenFolder& folder, const QString& name)
 {
     const QByteArray host = hostName(name);
-    if (host.isEmpty())
-        return FsError::InvalidName;
     struct stat status;
-    if (::fstatat(folder.handle(), host.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? FsError::FileNotFound : fsErrorFromErrno(errno);
+    if (const FsError error = statEntry(folder, host, status); error != FsError::None)
+        return error;
     // As on the phone, a folder is not a file and a read-only file stays until it is made
     // writable; a link goes whatever it points at.
     if (S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && !(status.st_mode & S_IWUSR)))
@@ -676,11 +681,9 @@ FsError LinuxFileSystem::deleteAt(const OpenFolder& folder, const QString& name)
 FsError LinuxFileSystem::removeFolderAt(const OpenFolder& folder, const QString& name)
 {
     const QByteArray host = hostName(name);
-    if (host.isEmpty())
-        return FsError::InvalidName;
     struct stat status;
-    if (::fstatat(folder.handle(), host.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? FsError::FileNotFound : fsErrorFromErrno(errno);
+    if (const FsError error = statEntry(folder, host, status); error != FsError::None)
+        return error;
     if (!S_ISDIR(status.st_mode))
         return FsError::NotAFolder;
     if (::unlinkat(folder.handle(), host.constData(), AT_REMOVEDIR) == 0)
